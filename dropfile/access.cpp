@@ -1,0 +1,144 @@
+// Drop-file access: the search with the last match winning, the save-file
+// name rule, and the three line loops every text file passes through.
+#include "dropfile/access.h"
+
+#include "dropfile/operations.h"
+#include "frame/options.h"
+#include "frame/report.h"
+#include "frame/text.h"
+#include "platform/os.h"
+#include "platform/textio.h"
+
+char DropFileName[kNameCapacity];
+char SaveFileName[kNameCapacity];
+char LineBuffer[kLineCapacity];
+int LineLength;
+Stream *DropStream;
+Stream *SaveStream;
+char AvatarSeen = 'n';
+char AnsiAvatarSeen = 'n';
+
+void FindLastMatch(const char *pattern, char *name) {
+    for (const char *found = FindFirst(pattern); found != 0; found = FindNext())
+        FormatText(name, kNameCapacity, "%s", found, 0, 0);
+}
+
+void FindDropFile(const char *message) {
+    FindLastMatch("DORINFO?.DEF", DropFileName);
+    if (DropFileName[0] == 0) ReportError(message, 0, kStatusFileFailure);
+}
+
+// Replaces the extension of the name in SaveFileName by ext (three
+// characters), adding one when the name has none.
+static void SetExtension(const char *ext) {
+    int dot = 0;
+    while (dot < kNameCapacity - 1 && SaveFileName[dot] != 0 && SaveFileName[dot] != '.') ++dot;
+    // An 8.3 base name leaves room for ".xxx" and the terminator; nothing
+    // longer can come from the search, and it is cut rather than overrun.
+    if (dot > kNameCapacity - 5) dot = kNameCapacity - 5;
+    SaveFileName[dot] = '.';
+    for (int i = 0; i < 3; ++i) SaveFileName[dot + 1 + i] = ext[i];
+    SaveFileName[dot + 4] = 0;
+}
+
+void MakeSaveFileName() {
+    TextCopy(SaveFileName, kNameCapacity, DropFileName);
+    SetExtension("$$$");
+}
+
+void MakeWorkFileName() {
+    TextCopy(SaveFileName, kNameCapacity, DropFileName);
+    SetExtension("$$R");
+}
+
+void ClearFileNames() {
+    TextClear(DropFileName);
+    TextClear(SaveFileName);
+}
+
+Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat) {
+    Stream *stream = StreamOpen(name, mode);
+    if (stream == 0) ReportError(failFormat, name, kStatusFileFailure);
+    return stream;
+}
+
+void CloseOrFail(Stream *stream, const char *name) {
+    if (StreamClose(stream) != 0)
+        ReportError(" ooops, couldn't close the %s file!\r\n\a\n", name, kStatusFileFailure);
+}
+
+void DeleteOrFail(const char *name) {
+    if (FileDelete(name) == 0) return;
+    const Segment line[] = {{kLightRed, " could not remove "},
+                            {kYellow, "%s\r\n\a\n", name}};
+    ReportAndExit(line, 0, kStatusFileFailure);
+}
+
+bool ReadPiece(Stream *input) {
+    int length = StreamReadPiece(input, LineBuffer, kLineCapacity);
+    if (length < 0) return false;
+    LineLength = length;
+    return true;
+}
+
+void WritePiece(Stream *output) {
+    StreamWrite(output, LineBuffer, LineLength);
+}
+
+static void ClearPiece() {
+    for (int i = 0; i < LineLength; ++i) LineBuffer[i] = 0;
+    LineLength = 0;
+}
+
+// A failed read ends a loop like the end of the data; it is reported here,
+// with the name of the file the slot holds.
+static void CheckRead(Stream *input) {
+    if (!StreamFailed(input)) return;
+    const char *name = input == DropStream ? DropFileName : SaveFileName;
+    ReportError(" ooops, couldn't read the %s file!\r\n\a\n", name, kStatusFileFailure);
+}
+
+int CopyAllLines(Stream *input, Stream *output) {
+    while (!StreamAtEnd(input)) {
+        ReadPiece(input);
+        WritePiece(output);
+        ClearPiece();
+    }
+    CheckRead(input);
+    return StreamClose(input);
+}
+
+void InspectLines(Stream *input, int k, void (*inspect)()) {
+    unsigned short counter = 0;
+    while (!StreamAtEnd(input)) {
+        ReadPiece(input);
+        ++counter;
+        if (counter == k) inspect();
+        ClearPiece();
+    }
+    CheckRead(input);
+}
+
+void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output)) {
+    unsigned short counter = 0;
+    while (!StreamAtEnd(input)) {
+        ReadPiece(input);
+        ++counter;
+        if (counter == k)
+            replace(output);
+        else
+            WritePiece(output);
+        ClearPiece();
+    }
+    CheckRead(input);
+}
+
+const char *EmulationName(char code) {
+    switch (code) {
+    case '0': return "ASCII/TTY";
+    case '1': return "ANSI";
+    case '2': return "AVATAR";
+    case '3': return "ANSI/AVATAR";
+    default: return "UNKNOWN";
+    }
+}

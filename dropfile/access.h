@@ -1,0 +1,74 @@
+// What the drop-file operations share: the file names, the line buffer, the
+// stream slots, the run-wide emulation flags, the search and the line loops.
+#ifndef EMUSHIFT_DROPFILE_ACCESS_H
+#define EMUSHIFT_DROPFILE_ACCESS_H
+
+struct Stream;
+
+enum {
+    kNameCapacity = 13, // an 8.3 name and its terminator
+    kLineCapacity = 100 // one piece of at most 99 characters and its terminator
+};
+
+extern char DropFileName[kNameCapacity];
+extern char SaveFileName[kNameCapacity];
+
+// The piece last read and its length; zero bytes inside a piece count.
+extern char LineBuffer[kLineCapacity];
+extern int LineLength;
+
+extern Stream *DropStream; // always the drop file
+extern Stream *SaveStream; // always the save or work file
+
+// 'y' once an inspected line 10 began with "2" or "3"; never set back.
+extern char AvatarSeen;
+extern char AnsiAvatarSeen;
+
+// Searches the current directory for ordinary files matching pattern and
+// leaves the last match in name (kNameCapacity bytes); name stays as it was
+// when nothing matches.
+void FindLastMatch(const char *pattern, char *name);
+
+// Finds the drop file into DropFileName, or reports message and ends with 2.
+void FindDropFile(const char *message);
+
+// SaveFileName = DropFileName with the extension "$$$" (DORINFO1.$$$).
+void MakeSaveFileName();
+
+// SaveFileName = DropFileName with the extension "$$R": the error-free
+// operation's work file, which no search for a save file can match.
+void MakeWorkFileName();
+
+// Opens name with mode ("r" or "w"); on failure reports failFormat with the
+// name and ends with status 2.
+Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat);
+
+// Closes stream; on failure reports that name could not be closed (status 2).
+void CloseOrFail(Stream *stream, const char *name);
+
+// Deletes name; on failure reports that it could not be removed (status 2).
+void DeleteOrFail(const char *name);
+
+// Reads one piece into LineBuffer. False when the read found no data, in
+// which case LineBuffer and LineLength are as they were.
+bool ReadPiece(Stream *input);
+
+// Writes the piece in LineBuffer to output unchanged.
+void WritePiece(Stream *output);
+
+// Copies all of input to output, closes input and returns that close's
+// result (0 on success). output stays open.
+int CopyAllLines(Stream *input, Stream *output);
+
+// Reads all of input, handing piece k to inspect while it is in LineBuffer.
+// input stays open.
+void InspectLines(Stream *input, int k, void (*inspect)());
+
+// Copies input to output, with replace writing whatever stands for piece k.
+// Both streams stay open.
+void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output));
+
+// The emulation name of a code character, for messages and the display.
+const char *EmulationName(char code);
+
+#endif

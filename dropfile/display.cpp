@@ -1,0 +1,148 @@
+// /D: read the drop file by position, fourteen lines a pass, and show its
+// fields with the compatibility level they imply. Changes no file.
+#include "dropfile/access.h"
+#include "dropfile/operations.h"
+#include "frame/console.h"
+#include "frame/options.h"
+#include "frame/report.h"
+#include "frame/text.h"
+#include "platform/textio.h"
+
+struct DropFileSummaryRecord {
+    char systemName[71];
+    char sysopFirstName[71];
+    char sysopLastName[71];
+    char comPort[7];
+    char lineSettings[25];
+    char networkType[10];
+    char userFirstName[71];
+    char userLastName[71];
+    char userLocation[71];
+    char emulationName[15];
+    char securityLevel[10];
+    char timeRemaining[7];
+    char compatibility[18];
+    char dashInLineSettings;
+    char fossilDetected;
+};
+static DropFileSummaryRecord DropFileSummary = {
+    "", "", "", "", "", "", "", "", "", "", "", "", "", 'n', 'n'};
+
+// A field takes the piece's text before its first LF, cut to the field's room.
+template <int N> static void TakeLine(char (&field)[N]) {
+    int n = 0;
+    while (n < LineLength && n < N - 1 && LineBuffer[n] != '\n') {
+        field[n] = LineBuffer[n];
+        ++n;
+    }
+    field[n] = 0;
+}
+
+// True when the piece begins with prefix.
+static bool BeginsWith(const char *prefix) {
+    for (int i = 0; prefix[i] != 0; ++i)
+        if (i >= LineLength || LineBuffer[i] != prefix[i]) return false;
+    return true;
+}
+
+static bool TextHoldsDash() {
+    for (int i = 0; i < LineLength && LineBuffer[i] != '\n'; ++i)
+        if (LineBuffer[i] == '-') return true;
+    return false;
+}
+
+// A read that finds no data leaves the previous piece in LineBuffer, so the
+// line it stands for is handled as a copy of that piece.
+static void ReadOnePass() {
+    DropFileSummaryRecord &s = DropFileSummary;
+    ReadPiece(DropStream);
+    TakeLine(s.systemName);
+    ReadPiece(DropStream);
+    TakeLine(s.sysopFirstName);
+    ReadPiece(DropStream);
+    TakeLine(s.sysopLastName);
+    ReadPiece(DropStream);
+    if (BeginsWith("COM0"))
+        TextCopy(s.comPort, sizeof s.comPort, "LOCAL");
+    else
+        TakeLine(s.comPort);
+    ReadPiece(DropStream);
+    if (TextHoldsDash()) s.dashInLineSettings = 'y';
+    if (BeginsWith("0"))
+        TextCopy(s.lineSettings, sizeof s.lineSettings, "LOCAL,N,8,1");
+    else
+        TakeLine(s.lineSettings);
+    ReadPiece(DropStream);
+    if (BeginsWith("0"))
+        TextCopy(s.networkType, sizeof s.networkType, "NONE");
+    else
+        TakeLine(s.networkType);
+    ReadPiece(DropStream);
+    TakeLine(s.userFirstName);
+    ReadPiece(DropStream);
+    TakeLine(s.userLastName);
+    ReadPiece(DropStream);
+    TakeLine(s.userLocation);
+    ReadPiece(DropStream);
+    char code = LineLength > 0 ? LineBuffer[0] : 0;
+    TextCopy(s.emulationName, sizeof s.emulationName, EmulationName(code));
+    const char *level = "UNKNOWN";
+    if (code == '0' || code == '1') level = "RemoteAccess 0.04";
+    if (code == '2' || code == '3') level = "RemoteAccess 1.00";
+    if (s.dashInLineSettings == 'y') level = "RemoteAccess 2.00";
+    TextCopy(s.compatibility, sizeof s.compatibility, level);
+    ReadPiece(DropStream);
+    TakeLine(s.securityLevel);
+    ReadPiece(DropStream);
+    TakeLine(s.timeRemaining);
+    if (!StreamAtEnd(DropStream)) {
+        ReadPiece(DropStream);
+        if (BeginsWith("F")) s.fossilDetected = 'y';
+    }
+    if (!StreamAtEnd(DropStream)) ReadPiece(DropStream);
+}
+
+static void Field(const char *label, int colour, const char *format, const char *value) {
+    ConsoleText(kLightGrey, label);
+    ConsoleText(colour, format, value);
+}
+
+// "%s %s": two names with a blank between them, each written as it stands.
+static void NameField(const char *label, const char *first, const char *last) {
+    ConsoleText(kLightGrey, label);
+    ConsoleText(kWhite, "%s ", first);
+    ConsoleText(kWhite, "%s\r\n", last);
+}
+
+void ShowDropFile(int argc) {
+    FindDropFile(" darn, couldn't find a DORINFO1.DEF file!\r\n\a\n");
+    DropStream = OpenOrFail(DropFileName, "r", " ooops, couldn't open the %s file!\r\n\a\n");
+    while (!StreamAtEnd(DropStream)) ReadOnePass();
+    if (StreamFailed(DropStream))
+        ReportError(" ooops, couldn't read the %s file!\r\n\a\n", DropFileName,
+                    kStatusFileFailure);
+
+    const DropFileSummaryRecord &s = DropFileSummary;
+    if (argc == 2) ShowDescriptionLine();
+    const Segment heading[] = {{kLightGrey, " current contents of "},
+                               {kLightGreen, "%s", DropFileName},
+                               {kLightGrey, " file:\r\n\n"}};
+    ReportLine(heading);
+    Field("  Compatibility: ", kYellow, "%s\r\n\n", s.compatibility);
+    Field("    System name: ", kWhite, "%s\r\n", s.systemName);
+    NameField("   SysOp's name: ", s.sysopFirstName, s.sysopLastName);
+    Field("       COM port: ", kWhite, "%s\r\n", s.comPort);
+    Field("  Line settings: ", kWhite, "%s\r\n", s.lineSettings);
+    Field("   Network type: ", kWhite, "%s\r\n", s.networkType);
+    NameField("      User name: ", s.userFirstName, s.userLastName);
+    Field("  User location: ", kWhite, "%s\r\n", s.userLocation);
+    Field("      Emulation: ", kLightRed, "%s\r\n", s.emulationName);
+    Field(" Security level: ", kWhite, "%s\r\n", s.securityLevel);
+    Field(" Time remaining: ", kWhite, "%s\r\n", s.timeRemaining);
+    if (s.fossilDetected == 'y') Field("  FOSSIL detect: ", kWhite, "F\r\n", 0);
+    ConsoleSetColour(kLightGrey);
+    StdoutText(" \n");
+
+    CloseOrFail(DropStream, DropFileName);
+    if (argc == 2) ExitStatus = 4;
+}

@@ -1,0 +1,89 @@
+// /I and /IO: lower ANSI/AVATAR to ANSI and AVATAR to ASCII/TTY on line 10,
+// keeping the drop file as it was in the save file for a later /O.
+#include "dropfile/access.h"
+#include "dropfile/operations.h"
+#include "frame/options.h"
+#include "frame/report.h"
+#include "platform/textio.h"
+
+static void ReportChange(const char *from, const char *to) {
+    const Segment line[] = {{kLightGrey, " changing "},
+                            {kLightGreen, "%s", DropFileName},
+                            {kLightGrey, " from "},
+                            {kYellow, from},
+                            {kLightGrey, "-\x10 "},
+                            {kYellow, to},
+                            {kLightGrey, " "}};
+    ReportLine(line, "\n\n");
+}
+
+static void ReportNoChange(const char *name) {
+    const Segment line[] = {{kLightGrey, " current emulation is "},
+                            {kYellow, name},
+                            {kLightGrey, " - no change needed\r\n\n"}};
+    ReportLine(line);
+}
+
+// Line 10 of the copy decides; the report is written as soon as it is read.
+static void InspectEmulation() {
+    switch (LineBuffer[0]) {
+    case '3':
+        ReportChange("ANSI/AVATAR ", "ANSI");
+        AnsiAvatarSeen = 'y';
+        break;
+    case '2':
+        ReportChange("AVATAR ", "ASCII/TTY");
+        AvatarSeen = 'y';
+        break;
+    case '0': ReportNoChange("ASCII/TTY"); break;
+    case '1': ReportNoChange("ANSI"); break;
+    default: {
+        const Segment line[] = {{kLightGrey, " current emulation is "},
+                                {kLightRed, "UNKNOWN"},
+                                {kLightGrey, " - not changing anything!\r\n\a\n"}};
+        ReportLine(line);
+    }
+    }
+}
+
+static void WriteLoweredCode(Stream *output) {
+    if (AvatarSeen == 'y')
+        StreamWrite(output, "0\n", 2);
+    else if (AnsiAvatarSeen == 'y')
+        StreamWrite(output, "1\n", 2);
+}
+
+void DowngradeEmulation() {
+    static const char kOpenFailed[] = " ooops, couldn't open the %s file!\r\n\a\n";
+    static const char kCreateFailed[] = " ooops, couldn't create the %s file!\r\n\a\n";
+
+    FindDropFile(" darn, couldn't find a DORINFO1.DEF file!\r\n\a\n");
+    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    MakeSaveFileName();
+    SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
+    if (CopyAllLines(DropStream, SaveStream) != 0)
+        ReportError(" ooops, couldn't close the %s file!\r\n\a\n", DropFileName,
+                    kStatusFileFailure);
+    CloseOrFail(SaveStream, SaveFileName);
+
+    SaveStream = StreamOpen(SaveFileName, "r");
+    if (SaveStream == 0) {
+        const Segment line[] = {{kLightRed, kOpenFailed, SaveFileName}};
+        ReportAndExit(line, "\n\a\n", kStatusFileFailure);
+    }
+    InspectLines(SaveStream, 10, InspectEmulation);
+    CloseOrFail(SaveStream, SaveFileName);
+
+    if (AvatarSeen != 'y' && AnsiAvatarSeen != 'y') {
+        DeleteOrFail(SaveFileName);
+        ExitStatus = 3;
+        return;
+    }
+    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
+    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
+    CopyWithLineReplaced(SaveStream, DropStream, 10, WriteLoweredCode);
+    CloseOrFail(DropStream, DropFileName);
+    CloseOrFail(SaveStream, SaveFileName);
+    if (OptionFlags.discardSaveFile == 'y') DeleteOrFail(SaveFileName);
+    ExitStatus = 0;
+}

@@ -1,0 +1,161 @@
+// /R and /R-: put the error-free marker "-R" in front of line 5's first comma,
+// or take it out, when EXITINFO.BBS says the connection is error-free.
+#include "dropfile/access.h"
+#include "dropfile/operations.h"
+#include "frame/options.h"
+#include "frame/report.h"
+#include "frame/text.h"
+#include "platform/textio.h"
+
+// EXITINFO.BBS keeps the error-correction flag of the call at this offset.
+static const long kErrorFreeOffset = 1971;
+
+static Stream *ExitInfoStream;
+static short ErrorFreeByte;
+
+// The parts of line 5 around its split point and the line built from them.
+// Each holds bytes with their count, so zero bytes inside survive.
+enum { kPartCapacity = 20, kRebuiltCapacity = 60 };
+static char HeadPart[kPartCapacity];
+static char TailPart[kPartCapacity];
+static char RebuiltLine[kRebuiltCapacity];
+static int headLength, tailLength, rebuiltLength;
+
+// Index of the first c in front of the line end of the piece, or -1.
+static int FindBeforeLineEnd(char c, int lineEnd) {
+    for (int i = 0; i < lineEnd; ++i)
+        if (LineBuffer[i] == c) return i;
+    return -1;
+}
+
+static int FindLineEnd() {
+    for (int i = 0; i < LineLength; ++i)
+        if (LineBuffer[i] == '\n') return i;
+    return -1;
+}
+
+// Takes LineBuffer[from, to) into part, when it fits the part's room.
+static bool TakePart(char *part, int *length, int from, int to) {
+    if (to - from > kPartCapacity - 1) return false;
+    *length = 0;
+    for (int i = from; i < to; ++i) part[(*length)++] = LineBuffer[i];
+    part[*length] = 0;
+    return true;
+}
+
+static void Append(const char *bytes, int length) {
+    for (int i = 0; i < length && rebuiltLength < kRebuiltCapacity - 1; ++i)
+        RebuiltLine[rebuiltLength++] = bytes[i];
+    RebuiltLine[rebuiltLength] = 0;
+}
+
+static void WriteRebuiltLine(Stream *output, const char *marker) {
+    rebuiltLength = 0;
+    Append(HeadPart, headLength);
+    Append(marker, TextLength(marker));
+    Append(TailPart, tailLength);
+    Append("\n", 1);
+    StreamWrite(output, RebuiltLine, rebuiltLength);
+}
+
+// I1 and I2: " changing DORINFO1.DEF to support ..." and " current ... already supports ...".
+static void ReportSupport(const char *before, const char *after, const char *tail) {
+    const Segment line[] = {{kLightGrey, before},
+                            {kLightGreen, "%s", DropFileName},
+                            {kLightGrey, after},
+                            {kYellow, "Error Free connection"},
+                            {kLightGrey, " "}};
+    ReportLine(line, tail);
+}
+
+static void Warn(const char *format) {
+    const Segment line[] = {{kLightRed, format, DropFileName}, {kLightGrey, " "}};
+    ReportLine(line, "\n");
+}
+
+// A line 5 the rules cannot split is kept whole and said so.
+static void KeepUnsplittable(Stream *output) {
+    WritePiece(output);
+    Warn(" warning - line 5 of %s is not in a form I can change - left as it is!\r\n\a");
+}
+
+static void InsertMarker(Stream *output) {
+    int lineEnd = FindLineEnd();
+    int comma = lineEnd < 0 ? -1 : FindBeforeLineEnd(',', lineEnd);
+    if (comma <= 0) return KeepUnsplittable(output);
+    if (LineBuffer[comma - 1] != 'D') {
+        WritePiece(output);
+        return ReportSupport(" current ", " already supports ", "\n\a\n");
+    }
+    if (!TakePart(HeadPart, &headLength, 0, comma) ||
+        !TakePart(TailPart, &tailLength, comma + 1, lineEnd))
+        return KeepUnsplittable(output);
+    WriteRebuiltLine(output, "-R,");
+    ReportSupport(" changing ", " to support ", "\n\n");
+}
+
+static void RemoveMarker(Stream *output) {
+    int lineEnd = FindLineEnd();
+    if (lineEnd < 0) return KeepUnsplittable(output);
+    int hyphen = FindBeforeLineEnd('-', lineEnd);
+    if (hyphen < 0) {
+        // Without a hyphen the line goes out as it came in.
+        WritePiece(output);
+        return Warn(" warning - EXITINFO.BBS indicates error-correction, %s does not!\r\n\a");
+    }
+    // The hyphen and the character behind it go; a hyphen at the line end
+    // would take the line end with it.
+    if (hyphen + 1 == lineEnd || !TakePart(HeadPart, &headLength, 0, hyphen) ||
+        !TakePart(TailPart, &tailLength, hyphen + 2, lineEnd))
+        return KeepUnsplittable(output);
+    WriteRebuiltLine(output, "");
+    const Segment line[] = {{kLightGrey, " changing "},
+                            {kLightGreen, "%s", DropFileName},
+                            {kLightGrey, " to "},
+                            {kWhite, "NOT"},
+                            {kLightGrey, " support "},
+                            {kYellow, "Error Free connection"},
+                            {kLightGrey, " "}};
+    ReportLine(line, "\n\n");
+}
+
+void MarkErrorFree() {
+    static const char kOpenFailed[] = " ooops, couldn't open the %s file!\r\n\a\n";
+    static const char kCreateFailed[] = " ooops, couldn't create the %s file!\r\n\a\n";
+
+    ExitInfoStream = StreamOpen("EXITINFO.BBS", "rb");
+    if (ExitInfoStream == 0)
+        ReportError(" ack - could not open EXITINFO.BBS file!\r\n\a\n", 0, kStatusFileFailure);
+    ErrorFreeByte = (short)StreamReadByteAt(ExitInfoStream, kErrorFreeOffset);
+    bool readFailed = StreamFailed(ExitInfoStream);
+    if (StreamClose(ExitInfoStream) != 0)
+        ReportError(" uhhh - could not close EXITINFO.BBS file!\r\n\a\n", 0, kStatusFileFailure);
+    if (readFailed)
+        ReportError(" uhhh - could not read EXITINFO.BBS file!\r\n\a\n", 0, kStatusFileFailure);
+
+    // A file too short to hold the byte says nothing of error correction.
+    if (ErrorFreeByte == 0 || ErrorFreeByte == -1) {
+        const Segment line[] = {
+            {kLightGrey, " current connection is NOT error free - no change needed\r\n\n", 0}};
+        ReportLine(line);
+        ExitStatus = 0;
+        return;
+    }
+
+    FindDropFile(" darn, couldn't find a DORINFO1.DEF file!\r\n\a\n");
+    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    MakeWorkFileName();
+    SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
+    if (CopyAllLines(DropStream, SaveStream) != 0)
+        ReportError(" ooops, couldn't close the %s file!\r\n\a\n", DropFileName,
+                    kStatusFileFailure);
+    CloseOrFail(SaveStream, SaveFileName);
+    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
+    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
+    CopyWithLineReplaced(SaveStream, DropStream, 5,
+                         OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker);
+    CloseOrFail(DropStream, DropFileName);
+    CloseOrFail(SaveStream, SaveFileName);
+    DeleteOrFail(SaveFileName);
+    ExitStatus = 3;
+}

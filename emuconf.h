@@ -1,0 +1,37 @@
+// Build-time choices for EMUSHIFT: the variant's version text and the
+// capacities of the buffers that are not fixed by the drop-file format.
+// A build may override any of them with -D; the small-buffer test build does.
+#ifndef EMUSHIFT_EMUCONF_H
+#define EMUSHIFT_EMUCONF_H
+
+// The banner's version text, the only difference between the two variants.
+#if defined(EMUSHIFT_VARIANT_8086)
+#define EMU_VERSION_TEXT " 5 (DOS 808X)"
+#else
+#define EMU_VERSION_TEXT " 5 (DOS 386)"
+#endif
+
+// Bytes of each file stream's block buffer (drop, save and EXITINFO streams).
+#ifndef EMU_STREAM_BUFFER
+#define EMU_STREAM_BUFFER 512
+#endif
+
+// Bytes of the standard output stream's block buffer when it is redirected.
+#ifndef EMU_STDOUT_BUFFER
+#define EMU_STDOUT_BUFFER 512
+#endif
+
+// Bytes of one formatted console segment; longer text is cut at this room.
+#ifndef EMU_SEGMENT_BUFFER
+#define EMU_SEGMENT_BUFFER 192
+#endif
+
+// Largest screen the cell model of the hosted targets keeps.
+#ifndef EMU_MAX_ROWS
+#define EMU_MAX_ROWS 100
+#endif
+#ifndef EMU_MAX_COLS
+#define EMU_MAX_COLS 250
+#endif
+
+#endif

@@ -1,0 +1,11 @@
+// The start-up banner; its version text is the one difference between the
+// 80386 and the 8086 variant, chosen in emuconf.h.
+#include "emuconf.h"
+#include "frame/host.h"
+#include "frame/report.h"
+
+void ShowBanner() {
+    ConsoleText(kLightCyan, "EMUSHIFT" EMU_VERSION_TEXT "  [C++ / GNU toolchain]\r\n");
+    ConsoleText(kCyan, "written by the EMUSHIFT developers\r\n");
+    ConsoleText(kCyan, "Copyright (c) 2026 the EMUSHIFT developers, all rights reserved\r\n\n");
+}

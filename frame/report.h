@@ -1,0 +1,57 @@
+// Report lines: the bullet glyph, coloured segments and an optional tail on
+// standard output. Every message of the program is written through here.
+#ifndef EMUSHIFT_FRAME_REPORT_H
+#define EMUSHIFT_FRAME_REPORT_H
+
+// Colours the messages use.
+enum {
+    kCyan = 3,
+    kLightGrey = 7,
+    kLightBlue = 9,
+    kLightGreen = 10,
+    kLightCyan = 11,
+    kLightRed = 12,
+    kLightMagenta = 13,
+    kYellow = 14,
+    kWhite = 15
+};
+
+// One coloured piece of a message. format takes "%s" from text and up to two
+// "%d" from first and second, in that order.
+struct Segment {
+    int colour;
+    const char *format;
+    const char *text = 0;
+    int first = 0;
+    int second = 0;
+};
+
+// Sets colour and writes the formatted text through the console writer.
+void ConsoleText(int colour, const char *format, const char *text = 0, int first = 0,
+                 int second = 0);
+
+// Writes text through the standard output stream.
+void StdoutText(const char *text);
+
+// Writes the bullet in colour 15, the count segments, then tail (if not 0)
+// through standard output. The last segment's colour stays in force.
+void ReportLine(const Segment *segments, int count, const char *tail);
+
+// ReportLine, then ends the process at once with status.
+[[noreturn]] void ReportAndExit(const Segment *segments, int count, const char *tail,
+                                int status);
+
+template <int N> inline void ReportLine(const Segment (&segments)[N], const char *tail = 0) {
+    ReportLine(segments, N, tail);
+}
+
+template <int N>
+[[noreturn]] inline void ReportAndExit(const Segment (&segments)[N], const char *tail,
+                                       int status) {
+    ReportAndExit(segments, N, tail, status);
+}
+
+// An error report: one colour-12 segment, no tail, then the process exit.
+[[noreturn]] void ReportError(const char *format, const char *text, int status);
+
+#endif

@@ -1,0 +1,33 @@
+// The run sequence: host steps, the command line, then the operations in
+// their fixed order restore, error-free marker, downgrade, display.
+#include "frame/run.h"
+
+#include "dropfile/operations.h"
+#include "frame/console.h"
+#include "frame/host.h"
+#include "frame/options.h"
+#include "frame/report.h"
+#include "platform/textio.h"
+
+void RunProgram(int argc, char **argv) {
+    ConsoleStart();
+    ProbeDesqview();
+    ConsoleClear();
+    ShowBanner();
+    CheckDosVersion();
+    ReportHost();
+    if (argc <= 1) {
+        StdoutText("\a");
+        ShowUsage();
+        ProcessExit(kStatusUsage);
+    }
+    ParseArguments(argc, argv);
+    if (OptionFlags.restore == 'y') RestoreEmulation();
+    ClearFileNames();
+    if (OptionFlags.errorFree == 'y') MarkErrorFree();
+    ClearFileNames();
+    if (OptionFlags.downgrade == 'y') DowngradeEmulation();
+    ClearFileNames();
+    if (OptionFlags.display == 'y') ShowDropFile(argc);
+    ProcessExit(ExitStatus);
+}

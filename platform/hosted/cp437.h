@@ -1,0 +1,9 @@
+// Code page 437 glyphs as UTF-8, for terminals and readable screen dumps.
+#ifndef EMUSHIFT_PLATFORM_HOSTED_CP437_H
+#define EMUSHIFT_PLATFORM_HOSTED_CP437_H
+
+// Stores the UTF-8 bytes of ch's glyph in out (room for 3). Returns the count.
+// Byte 0 shows as a blank, 0xFE as a small square, 0x10 as a right triangle.
+int Cp437ToUtf8(unsigned char ch, char *out);
+
+#endif

@@ -1,0 +1,263 @@
+// The Linux target: a plain DOS 5.00 host, DOS file services over POSIX, and
+// the screen kept as a cell model that is mirrored to the controlling terminal.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "frame/host.h"
+#include "frame/run.h"
+#include "platform/hosted/cp437.h"
+#include "platform/hosted/posix_files.h"
+#include "platform/hosted/screen_model.h"
+#include "platform/os.h"
+
+// ---- The terminal mirror -------------------------------------------------
+// The terminal shows what the model holds: each sync sends the cells that
+// differ from what was sent before, in ANSI SGR foreground colours, and puts
+// the terminal's cursor where the model's is. Without a terminal (a door run
+// by a service) the model still runs and nothing is shown.
+
+static int ttyFd = -1;
+static bool stdoutIsConsole;
+
+static struct {
+    ScreenCell shown[EMU_MAX_ROWS][EMU_MAX_COLS];
+    unsigned scrolls, clears, bells;
+    int row, col; // the terminal's cursor, -1 when unknown
+    int fg;       // the foreground last sent, -1 when none
+    char out[8192];
+    int fill;
+} term;
+
+static void TermFlush() {
+    int at = 0;
+    while (at < term.fill) {
+        ssize_t wrote = write(ttyFd, term.out + at, (size_t)(term.fill - at));
+        if (wrote <= 0) break;
+        at += (int)wrote;
+    }
+    term.fill = 0;
+}
+
+static void TermPut(const char *bytes, int length) {
+    if (term.fill + length > (int)sizeof term.out) TermFlush();
+    for (int i = 0; i < length; ++i) term.out[term.fill++] = bytes[i];
+}
+
+static void TermPutNumber(int value) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0) TermPut(&digits[--n], 1);
+}
+
+static void TermMoveTo(int row, int col) {
+    if (term.row == row && term.col == col) return;
+    TermPut("\x1b[", 2);
+    TermPutNumber(row + 1);
+    TermPut(";", 1);
+    TermPutNumber(col + 1);
+    TermPut("H", 1);
+    term.row = row;
+    term.col = col;
+}
+
+// DOS colour numbers in ANSI order: blue and red, cyan and brown swap places.
+static void TermForeground(int colour) {
+    static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (term.fg == colour) return;
+    TermPut("\x1b[", 2);
+    TermPutNumber((colour < 8 ? 30 : 90) + kAnsi[colour & 7]);
+    TermPut("m", 1);
+    term.fg = colour;
+}
+
+static void TermSync() {
+    if (ttyFd < 0) return;
+    if (term.clears != Screen.clears) {
+        term.clears = Screen.clears;
+        term.scrolls = Screen.scrolls;
+        TermPut("\x1b[H\x1b[2J", 7);
+        term.row = term.col = 0;
+        for (int r = 0; r < Screen.rows; ++r)
+            for (int c = 0; c < Screen.cols; ++c) term.shown[r][c] = {' ', 0x07};
+    }
+    for (; term.scrolls != Screen.scrolls; ++term.scrolls) {
+        // An index at the bottom line scrolls the terminal as the BIOS does.
+        TermMoveTo(Screen.rows - 1, 0);
+        TermPut("\x1b"
+                "D",
+                2);
+        for (int r = 0; r < Screen.rows; ++r)
+            for (int c = 0; c < Screen.cols; ++c)
+                term.shown[r][c] =
+                    r + 1 < Screen.rows ? term.shown[r + 1][c] : ScreenCell{' ', 0x07};
+    }
+    for (; term.bells != Screen.bells; ++term.bells) TermPut("\a", 1);
+    for (int r = 0; r < Screen.rows; ++r) {
+        for (int c = 0; c < Screen.cols; ++c) {
+            ScreenCell cell = Screen.cells[r][c];
+            ScreenCell &shown = term.shown[r][c];
+            if (cell.ch == shown.ch && cell.attr == shown.attr) continue;
+            TermMoveTo(r, c);
+            TermForeground(cell.attr & 0x0F);
+            char glyph[3];
+            TermPut(glyph, Cp437ToUtf8(cell.ch, glyph));
+            shown = cell;
+            // At the right edge terminals differ on where the cursor goes.
+            term.col = c + 1 < Screen.cols ? c + 1 : -1;
+        }
+    }
+    TermMoveTo(Screen.row, Screen.col);
+    TermFlush();
+}
+
+static void StartTerminal() {
+    int rows = 25, cols = 80;
+    ttyFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (ttyFd >= 0) {
+        struct winsize size;
+        if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            rows = size.ws_row;
+            cols = size.ws_col;
+        }
+        struct stat tty, out;
+        stdoutIsConsole = fstat(ttyFd, &tty) == 0 && fstat(1, &out) == 0 &&
+                          S_ISCHR(out.st_mode) && out.st_rdev == tty.st_rdev;
+    }
+    ScreenReset(rows, cols);
+    term.row = term.col = -1;
+    term.fg = -1;
+}
+
+// ---- Screen --------------------------------------------------------------
+
+void VideoQueryMode(VideoMode *mode) {
+    mode->rows = Screen.rows;
+    mode->cols = Screen.cols;
+    mode->text = true;
+}
+
+void VideoGetCursor(int *row, int *col) {
+    *row = Screen.row;
+    *col = Screen.col;
+}
+
+void VideoSetCursor(int row, int col) {
+    Screen.row = row;
+    Screen.col = col;
+}
+
+unsigned char VideoAttrAtCursor() {
+    return Screen.cells[Screen.row][Screen.col].attr;
+}
+
+void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
+    Screen.cells[row][col] = {ch, attr};
+}
+
+void VideoPokeScrollUp(unsigned char attr) {
+    ScreenScrollUp(1, attr);
+}
+
+void VideoBiosWriteCell(unsigned char ch, unsigned char attr) {
+    Screen.cells[Screen.row][Screen.col] = {ch, attr};
+}
+
+void VideoBiosScrollUp(int lines, unsigned char attr) {
+    ScreenScrollUp(lines, attr);
+}
+
+void VideoBell() {
+    ++Screen.bells;
+}
+
+void VideoSync() {
+    TermSync();
+}
+
+// ---- Files ---------------------------------------------------------------
+
+int FileOpen(const char *name, FileMode mode) {
+    return PosixFileOpen(name, mode);
+}
+
+int FileRead(int handle, char *buffer, int capacity) {
+    return PosixFileRead(handle, buffer, capacity);
+}
+
+int FileWrite(int handle, const char *data, int length) {
+    if (handle == kStdoutHandle && stdoutIsConsole) {
+        // DOS's console device: the bytes move the same cursor the writer uses.
+        for (int i = 0; i < length; ++i) ScreenTeletype((unsigned char)data[i]);
+        TermSync();
+        return length;
+    }
+    return PosixFileWrite(handle, data, length);
+}
+
+int FileSeek(int handle, long offset) {
+    return PosixFileSeek(handle, offset);
+}
+
+int FileClose(int handle) {
+    return PosixFileClose(handle);
+}
+
+bool FileIsDevice(int handle) {
+    return isatty(handle) != 0;
+}
+
+int FileDelete(const char *name) {
+    return PosixFileDelete(name);
+}
+
+int FileRename(const char *from, const char *to) {
+    return PosixFileRename(from, to);
+}
+
+const char *FindFirst(const char *pattern) {
+    return PosixFindFirst(pattern);
+}
+
+const char *FindNext() {
+    return PosixFindNext();
+}
+
+// ---- Host probes: a plain DOS 5.00, no DESQview, no Windows --------------
+
+void HostInt21(Registers *regs) {
+    if ((regs->ax >> 8) == 0x30)
+        regs->ax = 0x0005;
+    else if (regs->ax == 0x2B01)
+        regs->ax = 0x2BFF;
+}
+
+void HostInt2F(Registers *regs) {
+    // Both calls come back unchanged: 4680h is not 0 (no real or standard
+    // mode Windows) and 1600h leaves AL 00h (no enhanced mode Windows).
+    (void)regs;
+}
+
+// ---- Process -------------------------------------------------------------
+
+void OsExit(int status) {
+    TermSync();
+    if (ttyFd >= 0) {
+        // The shell's prompt should not inherit the last colour.
+        TermPut("\x1b[39m", 5);
+        TermFlush();
+    }
+    _exit(status & 0xFF);
+}
+
+int main(int argc, char **argv) {
+    StartTerminal();
+    CaptureDosVersion();
+    RunProgram(argc, argv);
+}

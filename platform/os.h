@@ -1,0 +1,104 @@
+// The operating-system interface of EMUSHIFT: the few DOS and BIOS services the
+// program uses. Each target links exactly one implementation (DOS, Linux, test).
+#ifndef EMUSHIFT_PLATFORM_OS_H
+#define EMUSHIFT_PLATFORM_OS_H
+
+// ---- Text screen ---------------------------------------------------------
+// Rows and columns count from 0; (0, 0) is the top-left cell.
+
+struct VideoMode {
+    int rows;  // text rows on the screen
+    int cols;  // text columns on the screen
+    bool text; // false in a graphics mode, where only the BIOS path works
+};
+
+// Fills mode with the screen's current size and kind.
+void VideoQueryMode(VideoMode *mode);
+
+// Reads the hardware cursor position.
+void VideoGetCursor(int *row, int *col);
+
+// Moves the hardware cursor to (row, col), which lies on the screen.
+void VideoSetCursor(int row, int col);
+
+// Returns the attribute of the cell under the cursor.
+unsigned char VideoAttrAtCursor();
+
+// Direct path: stores one cell straight into video memory at (row, col).
+void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr);
+
+// Direct path: moves video memory up one line and blanks the bottom line in attr.
+void VideoPokeScrollUp(unsigned char attr);
+
+// BIOS path: writes ch with attr once at the cursor; the cursor does not move.
+void VideoBiosWriteCell(unsigned char ch, unsigned char attr);
+
+// BIOS path: scrolls the whole screen up by lines in attr; 0 blanks it all.
+void VideoBiosScrollUp(int lines, unsigned char attr);
+
+// Sounds the bell as the BIOS teletype does; the cursor does not move.
+void VideoBell();
+
+// Ends one console write: whatever was put is now visible on the screen.
+void VideoSync();
+
+// ---- Files ---------------------------------------------------------------
+// Names are DOS 8.3 names in the current directory, letters in any case.
+
+enum FileMode { kFileRead, kFileCreate };
+
+// The handle of the process's standard output.
+enum { kStdoutHandle = 1 };
+
+// Opens name for reading, or creates or truncates it for writing.
+// Returns a handle of 0 or more, or -1 on failure.
+int FileOpen(const char *name, FileMode mode);
+
+// Reads at most capacity bytes. Returns the count read, 0 at the end, -1 on error.
+int FileRead(int handle, char *buffer, int capacity);
+
+// Writes length bytes. Returns the count written (short on a full disk), -1 on error.
+int FileWrite(int handle, const char *data, int length);
+
+// Moves the read position to offset bytes from the start. Returns 0 on success.
+int FileSeek(int handle, long offset);
+
+// Closes the handle. Returns 0 on success.
+int FileClose(int handle);
+
+// True when handle is a character device (console) rather than a file or pipe.
+bool FileIsDevice(int handle);
+
+// Deletes an ordinary file. Returns 0 on success.
+int FileDelete(const char *name);
+
+// Renames from to the new name to, which must not exist yet. Returns 0 on success.
+int FileRename(const char *from, const char *to);
+
+// Starts a search of the current directory for ordinary files that match the
+// DOS wildcard pattern. Returns the first match's name in capitals, or 0 when
+// none matches. The name stays valid until the next search call.
+const char *FindFirst(const char *pattern);
+
+// Returns the next match of the search FindFirst started, or 0 when no more.
+const char *FindNext();
+
+// ---- Host probes ---------------------------------------------------------
+
+struct Registers {
+    unsigned short ax, bx, cx, dx;
+};
+
+// INT 21h, for function 30h (version) and AX 2B01h (DESQview check) only.
+void HostInt21(Registers *regs);
+
+// INT 2Fh, the multiplex interrupt, for AX 4680h and AX 1600h only.
+void HostInt2F(Registers *regs);
+
+// ---- Process -------------------------------------------------------------
+
+// Ends the process; the low eight bits of status become the errorlevel.
+// Streams are the caller's to close first (see textio.h).
+[[noreturn]] void OsExit(int status);
+
+#endif
