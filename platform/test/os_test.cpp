@@ -1,0 +1,185 @@
+// The test target: the Linux file services with faults injected on a
+// countdown, probes that report whatever host a test sets, and a screen model
+// that is written out for comparison when the process ends.
+#include "platform/test/test_host.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/hosted/posix_files.h"
+#include "platform/hosted/screen_model.h"
+#include "platform/os.h"
+
+TestHostSettings TestHost;
+
+static int stepCounts[kFileSteps];
+
+// Counts one step of kind; true when this one is to fail.
+static bool Fails(FileStep kind) {
+    ++stepCounts[kind];
+    if ((TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0) return false;
+    return --TestHost.faultCountdown == 0;
+}
+
+// ---- Screen --------------------------------------------------------------
+
+void VideoQueryMode(VideoMode *mode) {
+    mode->rows = Screen.rows;
+    mode->cols = Screen.cols;
+    mode->text = !TestHost.graphicsMode;
+}
+
+void VideoGetCursor(int *row, int *col) {
+    *row = Screen.row;
+    *col = Screen.col;
+}
+
+void VideoSetCursor(int row, int col) {
+    Screen.row = row;
+    Screen.col = col;
+}
+
+unsigned char VideoAttrAtCursor() {
+    return Screen.cells[Screen.row][Screen.col].attr;
+}
+
+// Direct writes are refused in a graphics mode, so a test shows that the
+// writer kept to the BIOS there.
+void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
+    if (TestHost.graphicsMode) return;
+    Screen.cells[row][col] = {ch, attr};
+}
+
+void VideoPokeScrollUp(unsigned char attr) {
+    if (TestHost.graphicsMode) return;
+    ScreenScrollUp(1, attr);
+}
+
+void VideoBiosWriteCell(unsigned char ch, unsigned char attr) {
+    Screen.cells[Screen.row][Screen.col] = {ch, attr};
+}
+
+void VideoBiosScrollUp(int lines, unsigned char attr) {
+    ScreenScrollUp(lines, attr);
+}
+
+void VideoBell() {
+    ++Screen.bells;
+}
+
+void VideoSync() {}
+
+// ---- Files ---------------------------------------------------------------
+
+int FileOpen(const char *name, FileMode mode) {
+    return Fails(kStepOpen) ? -1 : PosixFileOpen(name, mode);
+}
+
+int FileRead(int handle, char *buffer, int capacity) {
+    return Fails(kStepRead) ? -1 : PosixFileRead(handle, buffer, capacity);
+}
+
+int FileWrite(int handle, const char *data, int length) {
+    if (handle == kStdoutHandle && TestHost.stdoutIsConsole) {
+        for (int i = 0; i < length; ++i) ScreenTeletype((unsigned char)data[i]);
+        if (FILE *copy = fopen(TestHost.stdoutCopyPath, "ab")) {
+            fwrite(data, 1, (size_t)length, copy);
+            fclose(copy);
+        }
+        return length;
+    }
+    if (handle != kStdoutHandle && Fails(kStepWrite)) return -1;
+    return PosixFileWrite(handle, data, length);
+}
+
+int FileSeek(int handle, long offset) {
+    return PosixFileSeek(handle, offset);
+}
+
+int FileClose(int handle) {
+    if (handle == kStdoutHandle) return PosixFileClose(handle);
+    // A failed close still gives the handle back, as DOS does.
+    bool fail = Fails(kStepClose);
+    int closed = PosixFileClose(handle);
+    return fail ? -1 : closed;
+}
+
+bool FileIsDevice(int handle) {
+    if (handle == kStdoutHandle) return TestHost.stdoutIsConsole;
+    return isatty(handle) != 0;
+}
+
+int FileDelete(const char *name) {
+    return Fails(kStepDelete) ? -1 : PosixFileDelete(name);
+}
+
+int FileRename(const char *from, const char *to) {
+    return Fails(kStepRename) ? -1 : PosixFileRename(from, to);
+}
+
+// The whole listing is taken at the first call, so that it can be put in
+// the order the test asks for.
+static std::vector<std::string> listing;
+static size_t listed;
+
+static const char *NextListed() {
+    if (Fails(kStepSearch) || listed >= listing.size()) return 0;
+    return listing[listed++].c_str();
+}
+
+const char *FindFirst(const char *pattern) {
+    listing.clear();
+    listed = 0;
+    for (const char *name = PosixFindFirst(pattern); name != 0; name = PosixFindNext())
+        listing.push_back(name);
+    if (TestHost.order != kListAsIs) std::sort(listing.begin(), listing.end());
+    if (TestHost.order == kListReverse) std::reverse(listing.begin(), listing.end());
+    return NextListed();
+}
+
+const char *FindNext() {
+    return NextListed();
+}
+
+// ---- Host probes ---------------------------------------------------------
+
+void HostInt21(Registers *regs) {
+    if ((regs->ax >> 8) == 0x30) {
+        regs->ax = TestHost.int21Version;
+    } else if (regs->ax == 0x2B01) {
+        regs->ax = TestHost.int21Desqview;
+        regs->bx = TestHost.desqviewVersion;
+    }
+}
+
+void HostInt2F(Registers *regs) {
+    if (regs->ax == 0x4680)
+        regs->ax = TestHost.int2F4680;
+    else if (regs->ax == 0x1600)
+        regs->ax = TestHost.int2F1600;
+}
+
+// ---- Process -------------------------------------------------------------
+
+void OsExit(int status) {
+    if (TestHost.resultPath != 0) {
+        if (FILE *out = fopen(TestHost.resultPath, "wb")) {
+            fprintf(out, "status %d rows %d cols %d cursor %d %d bells %u\nsteps", status,
+                    Screen.rows, Screen.cols, Screen.row, Screen.col, Screen.bells);
+            for (int i = 0; i < kFileSteps; ++i) fprintf(out, " %d", stepCounts[i]);
+            fputc('\n', out);
+            for (int r = 0; r < Screen.rows; ++r)
+                for (int c = 0; c < Screen.cols; ++c) {
+                    fputc(Screen.cells[r][c].ch, out);
+                    fputc(Screen.cells[r][c].attr, out);
+                }
+            fclose(out);
+        }
+    }
+    _exit(status & 0xFF);
+}

@@ -1,0 +1,43 @@
+// Controls of the test target: the host the probes report, the directory
+// order, faults injected into file steps on a countdown, and where the run's
+// screen and step counts are written when the process ends.
+#ifndef EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
+#define EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
+
+// File steps that can be counted and made to fail.
+enum FileStep {
+    kStepOpen,
+    kStepRead,
+    kStepWrite,
+    kStepClose,
+    kStepDelete,
+    kStepRename,
+    kStepSearch,
+    kFileSteps
+};
+
+enum ListingOrder { kListAsIs, kListSorted, kListReverse };
+
+struct TestHostSettings {
+    unsigned short int21Version = 0x0005;  // AX after INT 21h 30h: AL major, AH minor
+    unsigned short int21Desqview = 0x2BFF; // AX after 2B01h; AL FFh: no DESQview
+    unsigned short desqviewVersion = 0;    // BX after 2B01h: BH major, BL minor
+    unsigned short int2F4680 = 0x4680;     // AX after INT 2Fh 4680h
+    unsigned short int2F1600 = 0x1600;     // AX after INT 2Fh 1600h
+    ListingOrder order = kListAsIs;
+    bool stdoutIsConsole = false;          // standard output shows on the screen
+    bool graphicsMode = false;             // the screen is not in a text mode
+    unsigned faultSteps = 0;               // bit (1 << FileStep) for each step kind that counts
+    int faultCountdown = 0;                // the n-th counted step fails; 0: none
+    int rows = 25, cols = 80;
+    const char *resultPath = 0;            // the run's result file, written at exit
+    const char *stdoutCopyPath = 0;        // console-mode copy of standard output's bytes
+};
+
+extern TestHostSettings TestHost;
+
+// The result file: a header line "status S rows R cols C cursor Y X bells B",
+// a line "steps" with the count of each FileStep, then rows * cols cells of
+// two bytes (character, attribute).
+
+#endif

@@ -1,0 +1,254 @@
+// Reading the scenario table and its fixtures, comparing files left behind,
+// and the reviewable text form of a screen that the golden files hold.
+#include "scenario.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/hosted/cp437.h"
+
+std::string TestDataDir() {
+    return EMUSHIFT_TEST_DATA;
+}
+
+std::string Scenario::Setting(const std::string &key, const std::string &fallback) const {
+    auto found = host.find(key);
+    return found == host.end() ? fallback : found->second;
+}
+
+bool Scenario::RunsOnDos() const {
+    static const char *const kTestPlatformOnly[] = {"dv", "w4680", "w1600", "fault", "readonly",
+                                                    "only", "graphics"};
+    for (const char *key : kTestPlatformOnly)
+        if (host.count(key)) return false;
+    return Setting("order", "sorted") == "sorted";
+}
+
+static std::string Trim(const std::string &text) {
+    size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+static std::vector<std::string> Words(const std::string &text, char separator = ' ') {
+    std::vector<std::string> words;
+    std::string word;
+    std::istringstream in(text);
+    while (std::getline(in, word, separator)) {
+        word = Trim(word);
+        if (!word.empty()) words.push_back(word);
+    }
+    return words;
+}
+
+[[noreturn]] static void Malformed(int line, const std::string &why) {
+    fprintf(stderr, "cases.txt:%d: %s\n", line, why.c_str());
+    abort();
+}
+
+static std::string Unescape(const std::string &quoted, int line) {
+    if (quoted == "-") return "";
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
+        Malformed(line, "stdout must be \"...\" or -");
+    std::string bytes;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        char c = quoted[i];
+        if (c != '\\') {
+            bytes += c;
+            continue;
+        }
+        char e = quoted[++i];
+        switch (e) {
+        case 'r': bytes += '\r'; break;
+        case 'n': bytes += '\n'; break;
+        case 'a': bytes += '\a'; break;
+        case 'x':
+            bytes += (char)strtol(quoted.substr(i + 1, 2).c_str(), 0, 16);
+            i += 2;
+            break;
+        default: bytes += e; break;
+        }
+    }
+    return bytes;
+}
+
+static std::vector<std::pair<std::string, std::string>> FileList(const std::string &field,
+                                                                 int line) {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (field == "-") return files;
+    for (const std::string &word : Words(field)) {
+        size_t eq = word.find('=');
+        if (eq == std::string::npos || eq == 0) Malformed(line, "file must be NAME=fixture");
+        files.push_back({word.substr(0, eq), word.substr(eq + 1)});
+    }
+    return files;
+}
+
+std::vector<Scenario> LoadScenarios() {
+    std::ifstream in(TestDataDir() + "/scenarios/cases.txt");
+    if (!in) Malformed(0, "cannot read the table");
+    std::vector<Scenario> cases;
+    std::set<std::string> names;
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        text = Trim(text);
+        if (text.empty() || text[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream row(text);
+        while (std::getline(row, field, '|')) fields.push_back(Trim(field));
+        if (fields.size() != 7) Malformed(line, "a row has 7 fields");
+        Scenario s;
+        s.lineNumber = line;
+        s.status = atoi(fields[0].c_str());
+        s.name = fields[1];
+        if (!names.insert(s.name).second) Malformed(line, "duplicate name " + s.name);
+        if (fields[2] != "-") s.args = Words(fields[2]);
+        if (fields[3] != "-")
+            for (const std::string &setting : Words(fields[3], ',')) {
+                size_t eq = setting.find('=');
+                if (eq == std::string::npos) Malformed(line, "setting must be key=value");
+                s.host[setting.substr(0, eq)] = setting.substr(eq + 1);
+            }
+        s.before = FileList(fields[4], line);
+        s.after = FileList(fields[5], line);
+        s.stdoutBytes = Unescape(fields[6], line);
+        cases.push_back(s);
+    }
+    return cases;
+}
+
+std::string ReadFileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string FixtureBytes(const std::string &fixture) {
+    std::string path = TestDataDir() + "/fixtures/" + fixture;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        fprintf(stderr, "missing fixture %s\n", path.c_str());
+        abort();
+    }
+    return ReadFileBytes(path);
+}
+
+void LayOutFiles(const Scenario &scenario, const std::string &dir) {
+    for (const auto &file : scenario.before)
+        WriteFileBytes(dir + "/" + file.first, FixtureBytes(file.second));
+}
+
+std::string CompareFiles(const Scenario &scenario, const std::string &dir,
+                         const std::vector<std::string> &ignore) {
+    std::map<std::string, std::string> left; // upper-case name, actual name
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *entry = readdir(d)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string upper = name;
+            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+            if (std::find(ignore.begin(), ignore.end(), upper) != ignore.end()) continue;
+            left[upper] = name;
+        }
+        closedir(d);
+    }
+    std::string problems;
+    for (const auto &file : scenario.after) {
+        auto found = left.find(file.first);
+        if (found == left.end()) {
+            problems += "missing " + file.first + "\n";
+            continue;
+        }
+        std::string want = FixtureBytes(file.second);
+        std::string have = ReadFileBytes(dir + "/" + found->second);
+        if (want != have)
+            problems += file.first + " differs from " + file.second + ":\n  want \"" +
+                        Escape(want) + "\"\n  have \"" + Escape(have) + "\"\n";
+        left.erase(found);
+    }
+    for (const auto &extra : left) problems += "unexpected file " + extra.second + "\n";
+    return problems;
+}
+
+std::string Escape(const std::string &bytes) {
+    std::string text;
+    char hex[8];
+    for (unsigned char c : bytes) {
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\a')
+            text += "\\a";
+        else if (c == '\\' || c == '"')
+            text += std::string("\\") + (char)c;
+        else if (c < 0x20 || c >= 0x7F) {
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        } else
+            text += (char)c;
+    }
+    return text;
+}
+
+std::string FormatScreen(const ScreenCapture &screen) {
+    std::ostringstream out;
+    out << "cursor " << screen.cursorRow << " " << screen.cursorCol << "\n";
+    int background = 0;
+    for (int r = 0; r < screen.rows; ++r) {
+        int used = 0;
+        for (int c = 0; c < screen.cols; ++c) {
+            size_t i = (size_t)(r * screen.cols + c);
+            if (screen.chars[i] != ' ' || screen.attrs[i] != 0x07) used = c + 1;
+            if ((screen.attrs[i] >> 4) != 0) background = screen.attrs[i] >> 4;
+        }
+        if (used == 0) continue;
+        std::string text, attrs;
+        for (int c = 0; c < used; ++c) {
+            size_t i = (size_t)(r * screen.cols + c);
+            char glyph[3];
+            text.append(glyph, (size_t)Cp437ToUtf8(screen.chars[i], glyph));
+            attrs += "0123456789ABCDEF"[screen.attrs[i] & 0x0F];
+        }
+        char label[16];
+        snprintf(label, sizeof label, "%02d", r);
+        out << "row  " << label << " |" << text << "|\n";
+        out << "attr " << label << " |" << attrs << "|\n";
+    }
+    if (background != 0) out << "background " << background << "\n";
+    return out.str();
+}
+
+std::string GoldenScreenPath(const Scenario &scenario) {
+    return TestDataDir() + "/scenarios/screens/" + scenario.name + ".txt";
+}
+
+std::string CompareGolden(const std::string &path, const std::string &text) {
+    const char *update = getenv("EMUSHIFT_UPDATE_GOLDEN");
+    if (update != 0 && std::string(update) == "1") {
+        WriteFileBytes(path, text);
+        return "";
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return "no golden file " + path + " (run with EMUSHIFT_UPDATE_GOLDEN=1 to make it)\n" +
+               text;
+    std::string want = ReadFileBytes(path);
+    if (want == text) return "";
+    return "screen differs from " + path + "\n--- want\n" + want + "--- have\n" + text;
+}

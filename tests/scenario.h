@@ -1,0 +1,91 @@
+// The scenario table both runners read (the Linux test platform and DOSBox):
+// one row per case, its fixtures, and the screen dump that every case's
+// golden file holds.
+#ifndef EMUSHIFT_TESTS_SCENARIO_H
+#define EMUSHIFT_TESTS_SCENARIO_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One row of tests/scenarios/cases.txt:
+//   status | name | arguments | host settings | files before | files after | stdout
+// "-" stands for an empty field. Files are NAME=fixture (a file of
+// tests/fixtures) separated by blanks; "after" lists every file left.
+// stdout is a C-escaped string in double quotes.
+struct Scenario {
+    int status = 0;
+    std::string name;
+    std::vector<std::string> args;
+    // Host settings, key=value separated by commas:
+    //   dos=3.00      the DOS version the host reports (default 5.00)
+    //   dv=2.26       DESQview present with this version
+    //   w4680=0       INT 2Fh 4680h returns AX 0
+    //   w1600=XXYY    INT 2Fh 1600h returns AX XXYY (hex: AH then AL)
+    //   fault=KIND:N  the N-th file step of KIND fails (open, read, close,
+    //                 delete, rename, search, any)
+    //   order=sorted  the directory lists names sorted (DOSBox's order)
+    //   order=reverse the directory lists names in reverse sorted order
+    //   stdout=console standard output is the console, not a file
+    //   readonly=NAME the file NAME is read-only
+    //   only=linux    the case cannot be produced in DOSBox
+    std::map<std::string, std::string> host;
+    std::vector<std::pair<std::string, std::string>> before; // name, fixture
+    std::vector<std::pair<std::string, std::string>> after;  // name, fixture
+    std::string stdoutBytes;
+    int lineNumber = 0;
+
+    // The value of a host setting, or fallback when the row does not set it.
+    std::string Setting(const std::string &key, const std::string &fallback = "") const;
+    // True when DOSBox can run the case: no probe, fault or permission
+    // setting that only the test platform can fake.
+    bool RunsOnDos() const;
+};
+
+// Where the test data lives; set by the build (EMUSHIFT_TEST_DATA).
+std::string TestDataDir();
+
+// Reads tests/scenarios/cases.txt. Aborts the test run on a malformed row.
+std::vector<Scenario> LoadScenarios();
+
+// Bytes of tests/fixtures/NAME.
+std::string FixtureBytes(const std::string &fixture);
+
+// Reads and writes whole files.
+std::string ReadFileBytes(const std::string &path);
+void WriteFileBytes(const std::string &path, const std::string &bytes);
+
+// Copies the case's "before" files into dir.
+void LayOutFiles(const Scenario &scenario, const std::string &dir);
+
+// Compares the files in dir with the case's "after" list; returns an empty
+// string when they agree, otherwise a description of each difference.
+std::string CompareFiles(const Scenario &scenario, const std::string &dir,
+                         const std::vector<std::string> &ignore = {});
+
+// A text screen as the runners capture it.
+struct ScreenCapture {
+    int rows = 25, cols = 80;
+    int cursorRow = 0, cursorCol = 0;
+    std::vector<unsigned char> chars; // rows * cols
+    std::vector<unsigned char> attrs; // rows * cols
+};
+
+// The screen as reviewable text: a "cursor ROW COL" line, then for every row
+// that is not blank a "row NN |text|" line (code page 437 as UTF-8) and an
+// "attr NN |...|" line with one hex digit of foreground colour per cell, each
+// cut after the last cell that is not a blank in attribute 07. A line
+// "background B" follows when a background other than 0 appears.
+std::string FormatScreen(const ScreenCapture &screen);
+
+// The golden screen file of a case: tests/scenarios/screens/NAME.txt.
+std::string GoldenScreenPath(const Scenario &scenario);
+
+// Compares text with the golden file; with EMUSHIFT_UPDATE_GOLDEN=1 in the
+// environment writes the golden file instead. Empty when they agree.
+std::string CompareGolden(const std::string &path, const std::string &text);
+
+// A C-escaped rendering of bytes ("\r\n\a" and \xNN), for messages.
+std::string Escape(const std::string &bytes);
+
+#endif
