@@ -76,7 +76,7 @@ static void Warn(const char *format) {
 // A line 5 the rules cannot split is kept whole and said so.
 static void KeepUnsplittable(Stream *output) {
     WritePiece(output);
-    Warn(" warning - line 5 of %s is not in a form I can change - left as it is!\r\n\a");
+    Warn(" warning - can't make out line 5 of %s - left as it is!\r\n\a");
 }
 
 static void InsertMarker(Stream *output) {

@@ -44,7 +44,7 @@ void RestoreEmulation() {
     // A save file the downgrade made always holds 3 or 2 here; any other one
     // would cost the drop file its line 10, so both files are left alone.
     if (AnsiAvatarSeen != 'y' && AvatarSeen != 'y')
-        ReportError(" ooops, the %s file holds no AVATAR or ANSI/AVATAR code - nothing restored!\r\n\a\n",
+        ReportError(" ooops, the %s file holds no AVATAR code - nothing restored!\r\n\a\n",
             SaveFileName, kStatusFileFailure);
 
     SaveStream = OpenOrFail(SaveFileName, "w", kOpenFailed);

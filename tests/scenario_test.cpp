@@ -31,3 +31,41 @@ static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScenarioTest, testing::ValuesIn(LoadScenarios()), CaseName);
+
+// The BIOS path (a graphics mode forces it) must give the very screen the
+// direct path gives, for a run that wraps, scrolls and uses every colour.
+TEST(VideoPaths, BiosAndDirectGiveTheSameScreen) {
+    Scenario s;
+    s.before = {{"DORINFO1.DEF", "long-fields.def"}, {"DORINFO1.$$$", "ra3.def"}};
+    std::string screens[2];
+    for (int bios = 0; bios < 2; ++bios) {
+        TempDir dir;
+        std::string work = dir.path() + "/work";
+        ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+        LayOutFiles(s, work);
+        TestHostSettings host;
+        host.graphicsMode = bios == 1;
+        host.stdoutIsConsole = true;
+        RunResult result = RunProgramIn({"/O", "/D"}, host, work, dir.path());
+        EXPECT_EQ(3, result.status);
+        screens[bios] = FormatScreen(result.screen);
+    }
+    EXPECT_EQ(screens[0], screens[1]);
+}
+
+// Bells inside console text ring on the screen; a bell in a tail goes to
+// standard output instead when it is redirected.
+TEST(Bells, ConsoleBellsRingEvenWhenStandardOutputIsRedirected) {
+    TempDir dir;
+    std::string work = dir.path() + "/work";
+    ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+    RunResult error = RunProgramIn({"/X"}, TestHostSettings(), work, dir.path());
+    EXPECT_EQ(1u, error.bells);
+    RunResult usage = RunProgramIn({}, TestHostSettings(), work, dir.path());
+    EXPECT_EQ(0u, usage.bells);
+    EXPECT_EQ("\a", usage.stdoutBytes);
+    TestHostSettings console;
+    console.stdoutIsConsole = true;
+    RunResult rung = RunProgramIn({}, console, work, dir.path());
+    EXPECT_EQ(1u, rung.bells);
+}
