@@ -90,6 +90,12 @@ static void ClearPiece() {
     LineLength = 0;
 }
 
+// The piece counter stops at its top instead of wrapping, so that piece k of
+// a file of more than 65535 pieces is never found a second time.
+static void CountPiece(unsigned short *counter) {
+    if (*counter < 0xFFFF) ++*counter;
+}
+
 // A failed read ends a loop like the end of the data; it is reported here,
 // with the name of the file the slot holds.
 static void CheckRead(Stream *input) {
@@ -112,7 +118,7 @@ void InspectLines(Stream *input, int k, void (*inspect)()) {
     unsigned short counter = 0;
     while (!StreamAtEnd(input)) {
         ReadPiece(input);
-        ++counter;
+        CountPiece(&counter);
         if (counter == k) inspect();
         ClearPiece();
     }
@@ -123,7 +129,7 @@ void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(
     unsigned short counter = 0;
     while (!StreamAtEnd(input)) {
         ReadPiece(input);
-        ++counter;
+        CountPiece(&counter);
         if (counter == k)
             replace(output);
         else

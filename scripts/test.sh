@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what the tests need, then builds and runs every test: the normal
+# build (Linux, DOS in DOSBox, terminal, fuzz corpus replay) and the same
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+sh "$top/scripts/install-test-deps.sh"
+jobs=$(nproc)
+
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$top/build" -j"$jobs"
+(cd "$top/build" && ctest --output-on-failure -j"$jobs")
+
+cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DEMUSHIFT_SANITIZE=ON \
+    -DEMUSHIFT_DOS=OFF >/dev/null
+cmake --build "$top/build-sanitize" -j"$jobs"
+(cd "$top/build-sanitize" && ctest --output-on-failure -j"$jobs")
