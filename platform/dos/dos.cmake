@@ -1,1 +1,87 @@
-# placeholder
+# EMUSHIFT.COM, the 80386 variant for MS-DOS, built with the machine's g++
+# (-m16) and ld; also SCRDUMP.COM, the screen-dump tool the DOSBox tests run.
+# The 8086 variant has no DOS build: g++ -m16 emits 80386 instructions.
+
+find_program(EMUSHIFT_DOS_CXX g++ REQUIRED)
+find_program(EMUSHIFT_DOS_LD ld REQUIRED)
+find_program(EMUSHIFT_DOS_OBJCOPY objcopy REQUIRED)
+
+set(EMUSHIFT_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(EMUSHIFT_DOS_OBJ_DIR ${CMAKE_BINARY_DIR}/dos)
+set(EMUSHIFT_COM ${CMAKE_BINARY_DIR}/EMUSHIFT.COM)
+set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
+# The largest .COM the program may grow to.
+set(EMUSHIFT_COM_LIMIT 16384)
+
+# Real-mode code from a 32-bit compiler: no library, no unwinding, no
+# run-time support. Every 32-bit operation costs a prefix byte in 16-bit
+# code, so the rest is for size: arguments in registers and popped by the
+# callee, no frame pointer, 4-byte stack alignment, no jump tables, and
+# unused functions dropped at link time.
+set(EMUSHIFT_DOS_FLAGS
+  -std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-pic -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
+  -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -fno-jump-tables
+  -mstringop-strategy=rep_byte -fno-inline-functions-called-once
+  -ffunction-sections -fdata-sections
+  ${EMUSHIFT_WARNINGS} -I${CMAKE_SOURCE_DIR})
+
+file(GLOB EMUSHIFT_DOS_HEADERS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/frame/*.h ${CMAKE_SOURCE_DIR}/dropfile/*.h
+  ${CMAKE_SOURCE_DIR}/platform/*.h)
+
+# Compiles one source of the repository (a path from the top
+# directory, or an absolute one) into the DOS object directory and
+# appends the object to the list named by out.
+function(emushift_dos_object source out)
+  if(IS_ABSOLUTE ${source})
+    file(RELATIVE_PATH source ${CMAKE_SOURCE_DIR} ${source})
+  endif()
+  string(MAKE_C_IDENTIFIER ${source} stem)
+  set(object ${EMUSHIFT_DOS_OBJ_DIR}/${stem}.o)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${EMUSHIFT_DOS_OBJ_DIR}
+    COMMAND ${EMUSHIFT_DOS_CXX} ${EMUSHIFT_DOS_FLAGS} -c ${CMAKE_SOURCE_DIR}/${source} -o ${object}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source} ${EMUSHIFT_DOS_HEADERS} ${EMUSHIFT_DOS_DIR}/dos.cmake
+    COMMENT "DOS: compiling ${source}"
+    VERBATIM)
+  set(${out} ${${out}} ${object} PARENT_SCOPE)
+endfunction()
+
+# Links the objects after name into the .COM file com (name.elf and a map
+# file in the object directory)
+# and checks its size against EMUSHIFT_COM_LIMIT.
+function(emushift_dos_program com name)
+  set(elf ${EMUSHIFT_DOS_OBJ_DIR}/${name}.elf)
+  add_custom_command(
+    OUTPUT ${com}
+    COMMAND ${EMUSHIFT_DOS_LD} -m elf_i386 -T ${EMUSHIFT_DOS_DIR}/com.ld --gc-sections
+            --no-warn-rwx-segments
+            -Map=${elf}.map -o ${elf} ${ARGN}
+    COMMAND ${EMUSHIFT_DOS_OBJCOPY} -O binary ${elf} ${com}
+    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLIMIT=${EMUSHIFT_COM_LIMIT}
+            -P ${EMUSHIFT_DOS_DIR}/check_size.cmake
+    DEPENDS ${ARGN} ${EMUSHIFT_DOS_DIR}/com.ld ${EMUSHIFT_DOS_DIR}/check_size.cmake
+            ${EMUSHIFT_DOS_DIR}/dos.cmake
+    COMMENT "DOS: linking ${com}"
+    VERBATIM)
+endfunction()
+
+set(EMUSHIFT_DOS_RUNTIME)
+foreach(source platform/dos/crt0.S platform/dos/memory.cpp)
+  emushift_dos_object(${source} EMUSHIFT_DOS_RUNTIME)
+endforeach()
+
+set(EMUSHIFT_DOS_OBJECTS)
+foreach(source ${EMUSHIFT_CORE_SOURCES} frame/banner.cpp platform/dos/os_dos.cpp)
+  emushift_dos_object(${source} EMUSHIFT_DOS_OBJECTS)
+endforeach()
+emushift_dos_program(${EMUSHIFT_COM} emushift ${EMUSHIFT_DOS_RUNTIME} ${EMUSHIFT_DOS_OBJECTS})
+add_custom_target(emushift_com ALL DEPENDS ${EMUSHIFT_COM})
+
+set(EMUSHIFT_SCRDUMP_OBJECTS)
+emushift_dos_object(tests/dos/scrdump.cpp EMUSHIFT_SCRDUMP_OBJECTS)
+emushift_dos_program(${EMUSHIFT_SCRDUMP_COM} scrdump ${EMUSHIFT_DOS_RUNTIME}
+                     ${EMUSHIFT_SCRDUMP_OBJECTS})
+add_custom_target(scrdump_com ALL DEPENDS ${EMUSHIFT_SCRDUMP_COM})

@@ -1,0 +1,9 @@
+# Prints the size of the .COM file COM and fails when it exceeds LIMIT bytes.
+file(SIZE ${COM} size)
+get_filename_component(name ${COM} NAME)
+if(size GREATER LIMIT)
+  # Gone, so that the next build links again instead of keeping it.
+  file(REMOVE ${COM})
+  message(FATAL_ERROR "${name} is ${size} bytes, over the limit of ${LIMIT}")
+endif()
+message(STATUS "${name}: ${size} bytes (limit ${LIMIT})")
