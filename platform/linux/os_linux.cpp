@@ -2,7 +2,6 @@
 // the screen kept as a cell model that is mirrored to the controlling terminal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -126,9 +125,8 @@ static void StartTerminal() {
             rows = size.ws_row;
             cols = size.ws_col;
         }
-        struct stat tty, out;
-        stdoutIsConsole = fstat(ttyFd, &tty) == 0 && fstat(1, &out) == 0 &&
-                          S_ISCHR(out.st_mode) && out.st_rdev == tty.st_rdev;
+        // Only the controlling terminal answers for its foreground group.
+        stdoutIsConsole = isatty(1) && tcgetpgrp(1) != -1;
     }
     ScreenReset(rows, cols);
     term.row = term.col = -1;

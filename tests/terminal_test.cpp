@@ -1,0 +1,90 @@
+// The real Linux program in a real terminal emulator (tmux): the console
+// shows the banner and usage screen in colour while a redirected standard
+// output receives only the bell.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "program_runner.h"
+#include "scenario.h"
+
+namespace {
+
+std::string Capture(const std::string &command) {
+    std::string text;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        size_t got;
+        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+            text.append(chunk, got);
+        pclose(pipe);
+    }
+    return text;
+}
+
+class TerminalTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+        socket_ = dir_.path() + "/tmux.sock";
+    }
+    void TearDown() override {
+        std::string kill = "tmux -S '" + socket_ + "' kill-server 2>/dev/null";
+        if (system(kill.c_str()) != 0) {
+        }
+    }
+
+    // Runs command in an 80x25 tmux pane and returns the pane's text with its
+    // colours as escape sequences, once the command has finished.
+    std::string RunInPane(const std::string &command) {
+        std::string done = dir_.path() + "/done";
+        std::string start = "cd '" + dir_.path() + "' && env -u TMUX tmux -S '" + socket_ +
+                            "' new-session -d -x 80 -y 25 \"" + command + "; touch '" + done +
+                            "'; sleep 60\"";
+        EXPECT_EQ(0, system(start.c_str()));
+        for (int i = 0; i < 200 && access(done.c_str(), F_OK) != 0; ++i)
+            usleep(50000);
+        EXPECT_EQ(0, access(done.c_str(), F_OK)) << "the program did not finish";
+        return Capture("tmux -S '" + socket_ + "' capture-pane -p -e");
+    }
+
+    TempDir dir_;
+    std::string socket_;
+};
+
+TEST_F(TerminalTest, UsageScreenInColourWhileStdoutGetsTheBell) {
+    std::string screen = RunInPane(std::string(EMUSHIFT_PROGRAM) + " > out.txt");
+    EXPECT_EQ("\a", ReadFileBytes(dir_.path() + "/out.txt"));
+    // Light cyan banner, cyan credits, the bullet in white, the description
+    // in light green and the synopsis in yellow.
+    EXPECT_NE(std::string::npos, screen.find("\x1b[96mEMUSHIFT 5 (DOS 386)")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("\x1b[36mwritten by")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("\x1b[97m\xE2\x96\xA0")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("\x1b[92m RemoteAccess 1.xx/2.xx")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("\x1b[93mEMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]"))
+        << screen;
+    std::string plain = Capture("tmux -S '" + socket_ + "' capture-pane -p");
+    EXPECT_NE(std::string::npos,
+              plain.find("\n         EMUSHIFT /D   display contents of DORINFO1.DEF file.\n"))
+        << plain;
+    // The banner is on the top line: the screen was cleared first.
+    EXPECT_EQ(0u, plain.find("EMUSHIFT 5 (DOS 386)")) << plain;
+}
+
+TEST_F(TerminalTest, StdoutOnTheSameTerminalMovesTheCursor) {
+    WriteFileBytes(dir_.path() + "/DORINFO1.DEF", FixtureBytes("ra3.def"));
+    RunInPane(std::string(EMUSHIFT_PROGRAM) + " /I /D; echo rc=\\$?");
+    // The downgrade's "\n\n" on standard output leaves a blank line before
+    // the display's heading, and the shell's echo starts in the left column.
+    std::string plain = Capture("tmux -S '" + socket_ + "' capture-pane -p");
+    EXPECT_NE(std::string::npos,
+              plain.find("-\xE2\x96\xBA ANSI\n\n\xE2\x96\xA0 current contents of DORINFO1.DEF"))
+        << plain;
+    EXPECT_NE(std::string::npos, plain.find("\nrc=0")) << plain;
+    EXPECT_NE(std::string::npos, plain.find("  FOSSIL detect: F")) << plain;
+}
+
+} // namespace
