@@ -9,6 +9,11 @@
 #include "platform/os.h"
 #include "platform/textio.h"
 
+const char kOpenFailed[] = " ooops, couldn't open the %s file!\r\n\a\n";
+const char kCreateFailed[] = " ooops, couldn't create the %s file!\r\n\a\n";
+const char kCloseFailed[] = " ooops, couldn't close the %s file!\r\n\a\n";
+const char kNoDropFile[] = " darn, couldn't find a DORINFO1.DEF file!\r\n\a\n";
+
 char DropFileName[kNameCapacity];
 char SaveFileName[kNameCapacity];
 char LineBuffer[kLineCapacity];
@@ -32,12 +37,14 @@ void FindDropFile(const char *message) {
 // characters), adding one when the name has none.
 static void SetExtension(const char *ext) {
     int dot = 0;
-    while (dot < kNameCapacity - 1 && SaveFileName[dot] != 0 && SaveFileName[dot] != '.') ++dot;
+    while (dot < kNameCapacity - 1 && SaveFileName[dot] != 0 && SaveFileName[dot] != '.')
+        ++dot;
     // An 8.3 base name leaves room for ".xxx" and the terminator; nothing
     // longer can come from the search, and it is cut rather than overrun.
     if (dot > kNameCapacity - 5) dot = kNameCapacity - 5;
     SaveFileName[dot] = '.';
-    for (int i = 0; i < 3; ++i) SaveFileName[dot + 1 + i] = ext[i];
+    for (int i = 0; i < 3; ++i)
+        SaveFileName[dot + 1 + i] = ext[i];
     SaveFileName[dot + 4] = 0;
 }
 
@@ -63,15 +70,21 @@ Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat) {
 }
 
 void CloseOrFail(Stream *stream, const char *name) {
-    if (StreamClose(stream) != 0)
-        ReportError(" ooops, couldn't close the %s file!\r\n\a\n", name, kStatusFileFailure);
+    if (StreamClose(stream) != 0) ReportError(kCloseFailed, name, kStatusFileFailure);
 }
 
 void DeleteOrFail(const char *name) {
     if (FileDelete(name) == 0) return;
-    const Segment line[] = {{kLightRed, " could not remove "},
-                            {kYellow, "%s\r\n\a\n", name}};
+    const Segment line[] = {{kLightRed, " could not remove "}, {kYellow, "%s\r\n\a\n", name}};
     ReportAndExit(line, 0, kStatusFileFailure);
+}
+
+void CopyDropFileToSaveFile() {
+    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
+    if (CopyAllLines(DropStream, SaveStream) != 0)
+        ReportError(kCloseFailed, DropFileName, kStatusFileFailure);
+    CloseOrFail(SaveStream, SaveFileName);
 }
 
 bool ReadPiece(Stream *input) {
@@ -86,7 +99,8 @@ void WritePiece(Stream *output) {
 }
 
 static void ClearPiece() {
-    for (int i = 0; i < LineLength; ++i) LineBuffer[i] = 0;
+    for (int i = 0; i < LineLength; ++i)
+        LineBuffer[i] = 0;
     LineLength = 0;
 }
 

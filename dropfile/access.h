@@ -10,6 +10,12 @@ enum {
     kLineCapacity = 100 // one piece of at most 99 characters and its terminator
 };
 
+// The failure messages of the file steps; "%s" stands for the file's name.
+extern const char kOpenFailed[];   // " ooops, couldn't open the %s file!"
+extern const char kCreateFailed[]; // " ooops, couldn't create the %s file!"
+extern const char kCloseFailed[];  // " ooops, couldn't close the %s file!"
+extern const char kNoDropFile[];   // " darn, couldn't find a DORINFO1.DEF file!"
+
 extern char DropFileName[kNameCapacity];
 extern char SaveFileName[kNameCapacity];
 
@@ -38,6 +44,10 @@ void MakeSaveFileName();
 // SaveFileName = DropFileName with the extension "$$R": the error-free
 // operation's work file, which no search for a save file can match.
 void MakeWorkFileName();
+
+// Copies the drop file whole into the file SaveFileName names (created or
+// emptied) and closes both; any failure is reported and ends with status 2.
+void CopyDropFileToSaveFile();
 
 // Opens name with mode ("r" or "w"); on failure reports failFormat with the
 // name and ends with status 2.

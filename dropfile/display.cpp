@@ -25,8 +25,8 @@ struct DropFileSummaryRecord {
     char dashInLineSettings;
     char fossilDetected;
 };
-static DropFileSummaryRecord DropFileSummary = {
-    "", "", "", "", "", "", "", "", "", "", "", "", "", 'n', 'n'};
+static DropFileSummaryRecord DropFileSummary = {"", "", "", "", "", "",  "", "",
+                                                "", "", "", "", "", 'n', 'n'};
 
 // A field takes the piece's text before its first LF, cut to the field's room.
 template <int N> static void TakeLine(char (&field)[N]) {
@@ -39,6 +39,16 @@ template <int N> static void TakeLine(char (&field)[N]) {
 }
 
 // True when the piece begins with prefix.
+static bool BeginsWith(const char *prefix);
+
+// The field takes shown when the piece begins with prefix, else the line.
+template <int N> static void TakeLineOr(char (&field)[N], const char *prefix, const char *shown) {
+    if (BeginsWith(prefix))
+        TextCopy(field, N, shown);
+    else
+        TakeLine(field);
+}
+
 static bool BeginsWith(const char *prefix) {
     for (int i = 0; prefix[i] != 0; ++i)
         if (i >= LineLength || LineBuffer[i] != prefix[i]) return false;
@@ -62,21 +72,12 @@ static void ReadOnePass() {
     ReadPiece(DropStream);
     TakeLine(s.sysopLastName);
     ReadPiece(DropStream);
-    if (BeginsWith("COM0"))
-        TextCopy(s.comPort, sizeof s.comPort, "LOCAL");
-    else
-        TakeLine(s.comPort);
+    TakeLineOr(s.comPort, "COM0", "LOCAL");
     ReadPiece(DropStream);
     if (TextHoldsDash()) s.dashInLineSettings = 'y';
-    if (BeginsWith("0"))
-        TextCopy(s.lineSettings, sizeof s.lineSettings, "LOCAL,N,8,1");
-    else
-        TakeLine(s.lineSettings);
+    TakeLineOr(s.lineSettings, "0", "LOCAL,N,8,1");
     ReadPiece(DropStream);
-    if (BeginsWith("0"))
-        TextCopy(s.networkType, sizeof s.networkType, "NONE");
-    else
-        TakeLine(s.networkType);
+    TakeLineOr(s.networkType, "0", "NONE");
     ReadPiece(DropStream);
     TakeLine(s.userFirstName);
     ReadPiece(DropStream);
@@ -84,7 +85,7 @@ static void ReadOnePass() {
     ReadPiece(DropStream);
     TakeLine(s.userLocation);
     ReadPiece(DropStream);
-    char code = LineLength > 0 ? LineBuffer[0] : 0;
+    char code = LineBuffer[0];
     TextCopy(s.emulationName, sizeof s.emulationName, EmulationName(code));
     const char *level = "UNKNOWN";
     if (code == '0' || code == '1') level = "RemoteAccess 0.04";
@@ -115,12 +116,12 @@ static void NameField(const char *label, const char *first, const char *last) {
 }
 
 void ShowDropFile(int argc) {
-    FindDropFile(" darn, couldn't find a DORINFO1.DEF file!\r\n\a\n");
-    DropStream = OpenOrFail(DropFileName, "r", " ooops, couldn't open the %s file!\r\n\a\n");
-    while (!StreamAtEnd(DropStream)) ReadOnePass();
+    FindDropFile(kNoDropFile);
+    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    while (!StreamAtEnd(DropStream))
+        ReadOnePass();
     if (StreamFailed(DropStream))
-        ReportError(" ooops, couldn't read the %s file!\r\n\a\n", DropFileName,
-                    kStatusFileFailure);
+        ReportError(" ooops, couldn't read the %s file!\r\n\a\n", DropFileName, kStatusFileFailure);
 
     const DropFileSummaryRecord &s = DropFileSummary;
     if (argc == 2) ShowDescriptionLine();

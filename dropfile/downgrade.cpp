@@ -7,12 +7,9 @@
 #include "platform/textio.h"
 
 static void ReportChange(const char *from, const char *to) {
-    const Segment line[] = {{kLightGrey, " changing "},
-                            {kLightGreen, "%s", DropFileName},
-                            {kLightGrey, " from "},
-                            {kYellow, from},
-                            {kLightGrey, "-\x10 "},
-                            {kYellow, to},
+    const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},
+                            {kLightGrey, " from "},     {kYellow, from},
+                            {kLightGrey, "-\x10 "},     {kYellow, to},
                             {kLightGrey, " "}};
     ReportLine(line, "\n\n");
 }
@@ -54,17 +51,11 @@ static void WriteLoweredCode(Stream *output) {
 }
 
 void DowngradeEmulation() {
-    static const char kOpenFailed[] = " ooops, couldn't open the %s file!\r\n\a\n";
-    static const char kCreateFailed[] = " ooops, couldn't create the %s file!\r\n\a\n";
 
-    FindDropFile(" darn, couldn't find a DORINFO1.DEF file!\r\n\a\n");
-    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    FindDropFile(kNoDropFile);
+    // The name is only derived here; no file is touched before the copy.
     MakeSaveFileName();
-    SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
-    if (CopyAllLines(DropStream, SaveStream) != 0)
-        ReportError(" ooops, couldn't close the %s file!\r\n\a\n", DropFileName,
-                    kStatusFileFailure);
-    CloseOrFail(SaveStream, SaveFileName);
+    CopyDropFileToSaveFile();
 
     SaveStream = StreamOpen(SaveFileName, "r");
     if (SaveStream == 0) {

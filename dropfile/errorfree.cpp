@@ -38,7 +38,8 @@ static int FindLineEnd() {
 static bool TakePart(char *part, int *length, int from, int to) {
     if (to - from > kPartCapacity - 1) return false;
     *length = 0;
-    for (int i = from; i < to; ++i) part[(*length)++] = LineBuffer[i];
+    for (int i = from; i < to; ++i)
+        part[(*length)++] = LineBuffer[i];
     part[*length] = 0;
     return true;
 }
@@ -109,19 +110,14 @@ static void RemoveMarker(Stream *output) {
         !TakePart(TailPart, &tailLength, hyphen + 2, lineEnd))
         return KeepUnsplittable(output);
     WriteRebuiltLine(output, "");
-    const Segment line[] = {{kLightGrey, " changing "},
-                            {kLightGreen, "%s", DropFileName},
-                            {kLightGrey, " to "},
-                            {kWhite, "NOT"},
-                            {kLightGrey, " support "},
-                            {kYellow, "Error Free connection"},
+    const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},
+                            {kLightGrey, " to "},       {kWhite, "NOT"},
+                            {kLightGrey, " support "},  {kYellow, "Error Free connection"},
                             {kLightGrey, " "}};
     ReportLine(line, "\n\n");
 }
 
 void MarkErrorFree() {
-    static const char kOpenFailed[] = " ooops, couldn't open the %s file!\r\n\a\n";
-    static const char kCreateFailed[] = " ooops, couldn't create the %s file!\r\n\a\n";
 
     ExitInfoStream = StreamOpen("EXITINFO.BBS", "rb");
     if (ExitInfoStream == 0)
@@ -142,14 +138,10 @@ void MarkErrorFree() {
         return;
     }
 
-    FindDropFile(" darn, couldn't find a DORINFO1.DEF file!\r\n\a\n");
-    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    FindDropFile(kNoDropFile);
+    // The name is only derived here; no file is touched before the copy.
     MakeWorkFileName();
-    SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
-    if (CopyAllLines(DropStream, SaveStream) != 0)
-        ReportError(" ooops, couldn't close the %s file!\r\n\a\n", DropFileName,
-                    kStatusFileFailure);
-    CloseOrFail(SaveStream, SaveFileName);
+    CopyDropFileToSaveFile();
     SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
     DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
     CopyWithLineReplaced(SaveStream, DropStream, 5,

@@ -22,7 +22,6 @@ static void WriteSavedCode(Stream *output) {
 }
 
 void RestoreEmulation() {
-    static const char kOpenFailed[] = " ooops, couldn't open the %s file!\r\n\a\n";
 
     FindLastMatch("DORINFO?.$$$", SaveFileName);
     if (SaveFileName[0] == 0) {
@@ -45,7 +44,7 @@ void RestoreEmulation() {
     // would cost the drop file its line 10, so both files are left alone.
     if (AnsiAvatarSeen != 'y' && AvatarSeen != 'y')
         ReportError(" ooops, the %s file holds no AVATAR code - nothing restored!\r\n\a\n",
-            SaveFileName, kStatusFileFailure);
+                    SaveFileName, kStatusFileFailure);
 
     SaveStream = OpenOrFail(SaveFileName, "w", kOpenFailed);
     CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedCode);
@@ -57,12 +56,9 @@ void RestoreEmulation() {
                     kStatusFileFailure);
 
     bool ansi = AnsiAvatarSeen == 'y';
-    const Segment line[] = {{kLightGrey, " changing "},
-                            {kLightGreen, "%s", DropFileName},
-                            {kLightGrey, " from "},
-                            {kYellow, ansi ? "ANSI" : "ASCII/TTY"},
-                            {kLightGrey, " -\x10 "},
-                            {kYellow, ansi ? "ANSI/AVATAR" : "AVATAR"},
+    const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},
+                            {kLightGrey, " from "},     {kYellow, ansi ? "ANSI" : "ASCII/TTY"},
+                            {kLightGrey, " -\x10 "},    {kYellow, ansi ? "ANSI/AVATAR" : "AVATAR"},
                             {kLightGrey, " "}};
     ReportLine(line, "\n\n");
     ExitStatus = 3;

@@ -39,9 +39,8 @@ void ProbeDesqview() {
 void CheckDosVersion() {
     bool tooOld = HostInfo.dosMajor <= 2 || (HostInfo.dosMajor == 3 && HostInfo.dosMinor < 10);
     if (!tooOld) return;
-    const Segment line[] = {
-        {kLightRed, " DOS version 3.10 or higher is required.\r\n\a"},
-        {kLightGrey, " "}};
+    const Segment line[] = {{kLightRed, " DOS version 3.10 or higher is required.\r\n\a"},
+                            {kLightGrey, " "}};
     ReportAndExit(line, "\n", kStatusDosTooOld);
 }
 
@@ -61,9 +60,8 @@ static void ReportWindows() {
     int ah = regs.ax >> 8;
     if (al == 0x00 || al == 0x80) return;
     if (al == 0x01 || al == 0xFF) {
-        const Segment line[] = {{kLightGreen, " Windows "},
-                                {kWhite, "2.1"},
-                                {kLightGreen, " detected\r\n\n"}};
+        const Segment line[] = {
+            {kLightGreen, " Windows "}, {kWhite, "2.1"}, {kLightGreen, " detected\r\n\n"}};
         ReportLine(line);
         return;
     }
@@ -77,10 +75,9 @@ void ReportHost() {
     if (HostInfo.dosMajor >= 10) {
         // A minor version of 0 shows as two zeros: OS/2 2.00, not 2.0.
         const char *minorFormat = HostInfo.dosMinor == 0 ? "%d.%d0" : "%d.%d";
-        const Segment line[] = {
-            {kLightBlue, " OS/2 "},
-            {kWhite, minorFormat, 0, HostInfo.dosMajor / 10, HostInfo.dosMinor},
-            {kLightBlue, " DOS mode detected\r\n\n"}};
+        const Segment line[] = {{kLightBlue, " OS/2 "},
+                                {kWhite, minorFormat, 0, HostInfo.dosMajor / 10, HostInfo.dosMinor},
+                                {kLightBlue, " DOS mode detected\r\n\n"}};
         ReportLine(line);
     } else if (HostInfo.desqviewPresent == 'y') {
         const Segment line[] = {

@@ -34,15 +34,14 @@ static void JudgeArgument(const char *argument) {
         break;
     case '?':
     case 'H':
-    case 'h':
-        ShowUsage();
-        ProcessExit(kStatusUsage);
+    case 'h': ShowUsage(); ProcessExit(kStatusUsage);
     default: ReportError(" invalid / option parameter!\r\n\a\n", 0, kStatusUsage);
     }
 }
 
 void ParseArguments(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) JudgeArgument(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        JudgeArgument(argv[i]);
 }
 
 void ShowDescriptionLine() {

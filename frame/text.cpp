@@ -3,7 +3,8 @@
 
 int TextLength(const char *text) {
     int length = 0;
-    while (text[length] != 0) ++length;
+    while (text[length] != 0)
+        ++length;
     return length;
 }
 
@@ -18,7 +19,8 @@ int TextCopy(char *target, int capacity, const char *source) {
 }
 
 void TextClear(char *text) {
-    for (int i = 0; text[i] != 0; ++i) text[i] = 0;
+    for (int i = 0; text[i] != 0; ++i)
+        text[i] = 0;
 }
 
 bool TextEqual(const char *a, const char *b) {
@@ -40,7 +42,8 @@ static int PutNumber(char *target, int capacity, int count, int value) {
         rest /= 10;
     } while (rest != 0);
     if (value < 0) digits[n++] = '-';
-    while (n > 0 && count < capacity - 1) target[count++] = digits[--n];
+    while (n > 0 && count < capacity - 1)
+        target[count++] = digits[--n];
     return count;
 }
 

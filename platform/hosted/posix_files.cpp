@@ -28,7 +28,8 @@ static bool SplitDosName(const char *name, char padded[11], bool wildcards) {
         if (!wildcards && (c == '?' || c == '*')) return false;
         int room = part == 0 ? 8 : 3;
         if (c == '*') {
-            while (length < room) padded[part * 8 + length++] = '?';
+            while (length < room)
+                padded[part * 8 + length++] = '?';
             continue;
         }
         if (length == room) return false;

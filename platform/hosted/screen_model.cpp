@@ -10,7 +10,8 @@ void ScreenReset(int rows, int cols) {
     Screen.row = 0;
     Screen.col = 0;
     for (int r = 0; r < EMU_MAX_ROWS; ++r)
-        for (int c = 0; c < EMU_MAX_COLS; ++c) Screen.cells[r][c] = {' ', 0x07};
+        for (int c = 0; c < EMU_MAX_COLS; ++c)
+            Screen.cells[r][c] = {' ', 0x07};
 }
 
 void ScreenScrollUp(int lines, unsigned char attr) {
@@ -22,8 +23,8 @@ void ScreenScrollUp(int lines, unsigned char attr) {
     }
     for (int r = 0; r < Screen.rows; ++r)
         for (int c = 0; c < Screen.cols; ++c)
-            Screen.cells[r][c] = r + lines < Screen.rows ? Screen.cells[r + lines][c]
-                                                         : ScreenCell{' ', attr};
+            Screen.cells[r][c] =
+                r + lines < Screen.rows ? Screen.cells[r + lines][c] : ScreenCell{' ', attr};
 }
 
 void ScreenTeletype(unsigned char c) {

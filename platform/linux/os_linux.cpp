@@ -42,7 +42,8 @@ static void TermFlush() {
 
 static void TermPut(const char *bytes, int length) {
     if (term.fill + length > (int)sizeof term.out) TermFlush();
-    for (int i = 0; i < length; ++i) term.out[term.fill++] = bytes[i];
+    for (int i = 0; i < length; ++i)
+        term.out[term.fill++] = bytes[i];
 }
 
 static void TermPutNumber(int value) {
@@ -52,7 +53,8 @@ static void TermPutNumber(int value) {
         digits[n++] = (char)('0' + value % 10);
         value /= 10;
     } while (value > 0);
-    while (n > 0) TermPut(&digits[--n], 1);
+    while (n > 0)
+        TermPut(&digits[--n], 1);
 }
 
 static void TermMoveTo(int row, int col) {
@@ -84,7 +86,8 @@ static void TermSync() {
         TermPut("\x1b[H\x1b[2J", 7);
         term.row = term.col = 0;
         for (int r = 0; r < Screen.rows; ++r)
-            for (int c = 0; c < Screen.cols; ++c) term.shown[r][c] = {' ', 0x07};
+            for (int c = 0; c < Screen.cols; ++c)
+                term.shown[r][c] = {' ', 0x07};
     }
     for (; term.scrolls != Screen.scrolls; ++term.scrolls) {
         // An index at the bottom line scrolls the terminal as the BIOS does.
@@ -97,7 +100,8 @@ static void TermSync() {
                 term.shown[r][c] =
                     r + 1 < Screen.rows ? term.shown[r + 1][c] : ScreenCell{' ', 0x07};
     }
-    for (; term.bells != Screen.bells; ++term.bells) TermPut("\a", 1);
+    for (; term.bells != Screen.bells; ++term.bells)
+        TermPut("\a", 1);
     for (int r = 0; r < Screen.rows; ++r) {
         for (int c = 0; c < Screen.cols; ++c) {
             ScreenCell cell = Screen.cells[r][c];
@@ -141,38 +145,12 @@ void VideoQueryMode(VideoMode *mode) {
     mode->text = true;
 }
 
-void VideoGetCursor(int *row, int *col) {
-    *row = Screen.row;
-    *col = Screen.col;
-}
-
-void VideoSetCursor(int row, int col) {
-    Screen.row = row;
-    Screen.col = col;
-}
-
-unsigned char VideoAttrAtCursor() {
-    return Screen.cells[Screen.row][Screen.col].attr;
-}
-
 void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
     Screen.cells[row][col] = {ch, attr};
 }
 
 void VideoPokeScrollUp(unsigned char attr) {
     ScreenScrollUp(1, attr);
-}
-
-void VideoBiosWriteCell(unsigned char ch, unsigned char attr) {
-    Screen.cells[Screen.row][Screen.col] = {ch, attr};
-}
-
-void VideoBiosScrollUp(int lines, unsigned char attr) {
-    ScreenScrollUp(lines, attr);
-}
-
-void VideoBell() {
-    ++Screen.bells;
 }
 
 void VideoSync() {
@@ -192,7 +170,8 @@ int FileRead(int handle, char *buffer, int capacity) {
 int FileWrite(int handle, const char *data, int length) {
     if (handle == kStdoutHandle && stdoutIsConsole) {
         // DOS's console device: the bytes move the same cursor the writer uses.
-        for (int i = 0; i < length; ++i) ScreenTeletype((unsigned char)data[i]);
+        for (int i = 0; i < length; ++i)
+            ScreenTeletype((unsigned char)data[i]);
         TermSync();
         return length;
     }

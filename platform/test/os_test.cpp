@@ -34,20 +34,6 @@ void VideoQueryMode(VideoMode *mode) {
     mode->text = !TestHost.graphicsMode;
 }
 
-void VideoGetCursor(int *row, int *col) {
-    *row = Screen.row;
-    *col = Screen.col;
-}
-
-void VideoSetCursor(int row, int col) {
-    Screen.row = row;
-    Screen.col = col;
-}
-
-unsigned char VideoAttrAtCursor() {
-    return Screen.cells[Screen.row][Screen.col].attr;
-}
-
 // Direct writes are refused in a graphics mode, so a test shows that the
 // writer kept to the BIOS there.
 void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
@@ -58,18 +44,6 @@ void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
 void VideoPokeScrollUp(unsigned char attr) {
     if (TestHost.graphicsMode) return;
     ScreenScrollUp(1, attr);
-}
-
-void VideoBiosWriteCell(unsigned char ch, unsigned char attr) {
-    Screen.cells[Screen.row][Screen.col] = {ch, attr};
-}
-
-void VideoBiosScrollUp(int lines, unsigned char attr) {
-    ScreenScrollUp(lines, attr);
-}
-
-void VideoBell() {
-    ++Screen.bells;
 }
 
 void VideoSync() {}
@@ -86,7 +60,8 @@ int FileRead(int handle, char *buffer, int capacity) {
 
 int FileWrite(int handle, const char *data, int length) {
     if (handle == kStdoutHandle && TestHost.stdoutIsConsole) {
-        for (int i = 0; i < length; ++i) ScreenTeletype((unsigned char)data[i]);
+        for (int i = 0; i < length; ++i)
+            ScreenTeletype((unsigned char)data[i]);
         if (FILE *copy = fopen(TestHost.stdoutCopyPath, "ab")) {
             fwrite(data, 1, (size_t)length, copy);
             fclose(copy);
@@ -171,7 +146,8 @@ void OsExit(int status) {
         if (FILE *out = fopen(TestHost.resultPath, "wb")) {
             fprintf(out, "status %d rows %d cols %d cursor %d %d bells %u\nsteps", status,
                     Screen.rows, Screen.cols, Screen.row, Screen.col, Screen.bells);
-            for (int i = 0; i < kFileSteps; ++i) fprintf(out, " %d", stepCounts[i]);
+            for (int i = 0; i < kFileSteps; ++i)
+                fprintf(out, " %d", stepCounts[i]);
             fputc('\n', out);
             for (int r = 0; r < Screen.rows; ++r)
                 for (int c = 0; c < Screen.cols; ++c) {
