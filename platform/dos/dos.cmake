@@ -24,26 +24,26 @@ set(EMUSHIFT_DOS_FLAGS
   -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -fno-jump-tables
   -mstringop-strategy=rep_byte -fno-inline-functions-called-once
   -ffunction-sections -fdata-sections
-  ${EMUSHIFT_WARNINGS} -I${CMAKE_SOURCE_DIR})
+  ${EMUSHIFT_WARNINGS} -I${PROJECT_SOURCE_DIR})
 
 file(GLOB EMUSHIFT_DOS_HEADERS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/frame/*.h ${CMAKE_SOURCE_DIR}/dropfile/*.h
-  ${CMAKE_SOURCE_DIR}/platform/*.h)
+  ${PROJECT_SOURCE_DIR}/*.h ${PROJECT_SOURCE_DIR}/frame/*.h ${PROJECT_SOURCE_DIR}/dropfile/*.h
+  ${PROJECT_SOURCE_DIR}/platform/*.h)
 
 # Compiles one source of the repository (a path from the top
 # directory, or an absolute one) into the DOS object directory and
 # appends the object to the list named by out.
 function(emushift_dos_object source out)
   if(IS_ABSOLUTE ${source})
-    file(RELATIVE_PATH source ${CMAKE_SOURCE_DIR} ${source})
+    file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
   endif()
   string(MAKE_C_IDENTIFIER ${source} stem)
   set(object ${EMUSHIFT_DOS_OBJ_DIR}/${stem}.o)
   add_custom_command(
     OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${EMUSHIFT_DOS_OBJ_DIR}
-    COMMAND ${EMUSHIFT_DOS_CXX} ${EMUSHIFT_DOS_FLAGS} -c ${CMAKE_SOURCE_DIR}/${source} -o ${object}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${source} ${EMUSHIFT_DOS_HEADERS} ${EMUSHIFT_DOS_DIR}/dos.cmake
+    COMMAND ${EMUSHIFT_DOS_CXX} ${EMUSHIFT_DOS_FLAGS} -c ${PROJECT_SOURCE_DIR}/${source} -o ${object}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${EMUSHIFT_DOS_HEADERS} ${EMUSHIFT_DOS_DIR}/dos.cmake
     COMMENT "DOS: compiling ${source}"
     VERBATIM)
   set(${out} ${${out}} ${object} PARENT_SCOPE)
