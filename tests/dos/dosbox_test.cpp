@@ -1,0 +1,323 @@
+// The scenario table in DOSBox: EMUSHIFT.COM runs every case DOSBox can
+// produce, all in one session, and each case is checked as on the test
+// platform: exit status, standard output, the files left and the screen
+// against the same golden file.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+
+#include "dosbox_runner.h"
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+// Files the batch itself leaves in a case's directory.
+static const std::vector<std::string> kBatchFiles = {"STDOUT.TXT", "STATUS.TXT", "SCREEN.BIN"};
+
+// Cases whose screen DOSBox 0.74 cannot show as the IBM BIOS would: its
+// teletype scroll (the path of standard output on the console) blanks the
+// line it opens in attribute 07, where the BIOS takes the attribute under
+// the cursor. Their bottom row is left out of the screen comparison.
+static const char *const kTeletypeScrollsAtBottom[] = {"console-everything-scrolls"};
+
+// The highest errorlevel the batch tests; a status shown as this one may
+// be any status from it up.
+enum { kTopLevel = 6 };
+
+// "VER SET M m" for the case's dos=M.mm setting; DOS 5.00 without one.
+static std::string VersionCommand(const Scenario &s) {
+    unsigned major = 5, minor = 0;
+    sscanf(s.Setting("dos", "5.00").c_str(), "%u.%u", &major, &minor);
+    return "VER SET " + std::to_string(major) + " " + std::to_string(minor);
+}
+
+// The status the batch wrote: every errorlevel that was true, one a line.
+// Returns the highest, or -1 when there is none.
+static int StatusFromLevels(const std::string &text) {
+    int highest = -1;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && isdigit((unsigned char)line[0]))
+            highest = std::max(highest, atoi(line.c_str()));
+        at = end + 1;
+    }
+    return highest;
+}
+
+// The batch lines of one case, run in C:\dir. Fills problem and returns ""
+// when the arguments cannot pass through a batch line.
+static std::string CaseBatch(const Scenario &s, const std::string &dir, std::string *problem) {
+    std::string command = "C:\\EMUSHIFT.COM";
+    for (const std::string &arg : s.args) {
+        if (arg.find_first_of("<>|") != std::string::npos) {
+            *problem = "argument " + arg + " cannot be passed in a batch file";
+            return "";
+        }
+        command += ' ';
+        // A batch file reads % as the start of a variable.
+        for (char c : arg)
+            command += c == '%' ? std::string("%%") : std::string(1, c);
+    }
+    if (s.Setting("stdout") != "console") command += " >STDOUT.TXT";
+    std::string batch = "CD \\" + dir + "\n" + VersionCommand(s) + "\n";
+    // Every case starts on a blank screen in attribute 07 with the cursor
+    // at the top, as on the test platform.
+    batch += "CLS\n" + command + "\n";
+    // Nothing between the program and the dump may write to the screen.
+    for (int level = 0; level <= kTopLevel; ++level)
+        batch += "IF ERRORLEVEL " + std::to_string(level) + " ECHO " + std::to_string(level) +
+                 " >>STATUS.TXT\n";
+    batch += "C:\\SCRDUMP.COM\n";
+    return batch;
+}
+
+// Reads SCREEN.BIN as SCRDUMP.COM writes it. False when it is not whole.
+static bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {
+    std::string bytes = ReadFileBytes(path);
+    if (bytes.size() < 4) return false;
+    screen->rows = (unsigned char)bytes[0];
+    screen->cols = (unsigned char)bytes[1];
+    screen->cursorRow = (unsigned char)bytes[2];
+    screen->cursorCol = (unsigned char)bytes[3];
+    size_t cells = (size_t)screen->rows * (size_t)screen->cols;
+    if (bytes.size() != 4 + 2 * cells) return false;
+    screen->chars.resize(cells);
+    screen->attrs.resize(cells);
+    for (size_t i = 0; i < cells; ++i) {
+        screen->chars[i] = (unsigned char)bytes[4 + 2 * i];
+        screen->attrs[i] = (unsigned char)bytes[5 + 2 * i];
+    }
+    return true;
+}
+
+// The screen text without the "row" and "attr" lines of row.
+static std::string WithoutRow(const std::string &text, int row) {
+    char rowLabel[16], attrLabel[16];
+    snprintf(rowLabel, sizeof rowLabel, "row  %02d |", row);
+    snprintf(attrLabel, sizeof attrLabel, "attr %02d |", row);
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        if (line.rfind(rowLabel, 0) != 0 && line.rfind(attrLabel, 0) != 0) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+static std::vector<Scenario> DosScenarios() {
+    std::vector<Scenario> cases;
+    for (const Scenario &s : LoadScenarios())
+        if (s.RunsOnDos()) cases.push_back(s);
+    return cases;
+}
+
+// A scratch directory that goes away at the end of the test program, unless
+// EMUSHIFT_KEEP_DOSBOX=1 asks to keep it for a look.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        char name[] = "/tmp/emushift-dosbox-XXXXXX";
+        if (mkdtemp(name) != 0) path_ = name;
+    }
+    ~ScratchDir() {
+        const char *keep = getenv("EMUSHIFT_KEEP_DOSBOX");
+        std::error_code ignored;
+        if (!path_.empty() && !(keep != 0 && std::string(keep) == "1"))
+            fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    const std::string &path() const {
+        return path_;
+    }
+
+  private:
+    std::string path_;
+};
+
+// One DOSBox session for the whole table, run when a test first needs it.
+struct Session {
+    ScratchDir root; // mounted as C:
+    DosboxResult run;
+    std::map<std::string, std::string> dirOf;   // case name, its host directory
+    std::map<std::string, std::string> problem; // case name, why it was not run
+    bool reachedEnd = false;                    // the batch wrote its last file
+};
+
+static const Session &TheSession() {
+    static Session session;
+    static bool done = false;
+    if (done) return session;
+    done = true;
+    const std::string &root = session.root.path();
+    if (root.empty()) return session;
+    fs::copy_file(EMUSHIFT_COM_PATH, root + "/EMUSHIFT.COM");
+    fs::copy_file(EMUSHIFT_SCRDUMP_PATH, root + "/SCRDUMP.COM");
+    std::string batch = "@ECHO OFF\n";
+    std::vector<Scenario> cases = DosScenarios();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Scenario &s = cases[i];
+        char dir[16];
+        snprintf(dir, sizeof dir, "C%04u", (unsigned)(i + 1));
+        std::string host = root + "/" + dir;
+        fs::create_directory(host);
+        LayOutFiles(s, host);
+        session.dirOf[s.name] = host;
+        std::string why;
+        std::string lines = CaseBatch(s, dir, &why);
+        if (!why.empty()) session.problem[s.name] = why;
+        batch += lines;
+    }
+    batch += "CD \\\nVER SET 5 0\nECHO end >END.TXT\n";
+    // About 20 ms a case after a start of under a second; the margin is for
+    // a loaded machine, and only a hang uses it up.
+    double timeout = 30 + 0.5 * (double)cases.size();
+    session.run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, root, batch, timeout);
+    session.reachedEnd = fs::exists(root + "/END.TXT");
+    return session;
+}
+
+TEST(DosboxSession, RunsEveryCaseToTheEnd) {
+    const Session &session = TheSession();
+    ASSERT_FALSE(session.root.path().empty()) << "no scratch directory";
+    ASSERT_TRUE(session.run.started) << session.run.log;
+    EXPECT_TRUE(session.run.finished)
+        << "DOSBox did not finish within the time limit (" << session.run.seconds
+        << " s): a case hangs; the first case without a SCREEN.BIN is the one\n"
+        << session.run.log;
+    EXPECT_TRUE(session.reachedEnd) << "the batch stopped early\n" << session.run.log;
+}
+
+class DosboxCase : public testing::TestWithParam<Scenario> {};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const Scenario &s, std::ostream *out) {
+    *out << s.name;
+}
+
+TEST_P(DosboxCase, Run) {
+    const Scenario &s = GetParam();
+    const Session &session = TheSession();
+    SCOPED_TRACE("case " + s.name + ", cases.txt line " + std::to_string(s.lineNumber));
+    auto problem = session.problem.find(s.name);
+    ASSERT_TRUE(problem == session.problem.end()) << problem->second;
+    auto found = session.dirOf.find(s.name);
+    ASSERT_TRUE(found != session.dirOf.end()) << "the session did not lay out this case";
+    const std::string &dir = found->second;
+    ASSERT_TRUE(fs::exists(dir + "/SCREEN.BIN"))
+        << "the session never finished this case (" << dir << ")";
+
+    int status = StatusFromLevels(ReadFileBytes(dir + "/STATUS.TXT"));
+    EXPECT_EQ(s.status, status) << "(" << kTopLevel << " stands for " << kTopLevel
+                                << " or more, -1 for none)";
+    if (s.Setting("stdout") != "console") {
+        EXPECT_EQ(Escape(s.stdoutBytes), Escape(ReadFileBytes(dir + "/STDOUT.TXT")));
+    }
+    std::string files = CompareFiles(s, dir, kBatchFiles);
+    EXPECT_TRUE(files.empty()) << files;
+    ScreenCapture screen;
+    ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
+    std::string have = FormatScreen(screen);
+    for (const char *name : kTeletypeScrollsAtBottom) {
+        if (s.name != name) continue;
+        std::string want = WithoutRow(ReadFileBytes(GoldenScreenPath(s)), screen.rows - 1);
+        EXPECT_EQ(want, WithoutRow(have, screen.rows - 1)) << "bottom row left out";
+        return;
+    }
+    std::string text = CompareGolden(GoldenScreenPath(s), have);
+    EXPECT_TRUE(text.empty()) << text;
+}
+
+static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
+    std::string name;
+    for (char c : info.param.name)
+        name += isalnum((unsigned char)c) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DosboxCase, testing::ValuesIn(DosScenarios()), CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DosboxCase);
+
+// ---- The pieces of the batch -----------------------------------------------
+
+TEST(DosboxBatch, VersionCommandTakesTheMinorAsWritten) {
+    const struct {
+        const char *setting; // "" for none
+        const char *command;
+    } kCases[] = {{"", "VER SET 5 0"},      {"3.00", "VER SET 3 0"},  {"3.09", "VER SET 3 9"},
+                  {"3.10", "VER SET 3 10"}, {"2.11", "VER SET 2 11"}, {"20.00", "VER SET 20 0"}};
+    for (const auto &c : kCases) {
+        Scenario s;
+        if (*c.setting != 0) s.host["dos"] = c.setting;
+        EXPECT_EQ(c.command, VersionCommand(s)) << "dos=" << c.setting;
+    }
+}
+
+TEST(DosboxBatch, StatusIsTheHighestLevelWritten) {
+    const struct {
+        const char *levels;
+        int status;
+    } kCases[] = {
+        {"", -1}, {"0\r\n", 0}, {"0\r\n1\r\n2\r\n", 2}, {"0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", 6}};
+    for (const auto &c : kCases)
+        EXPECT_EQ(c.status, StatusFromLevels(c.levels)) << Escape(c.levels);
+}
+
+TEST(DosboxBatch, WithoutRowDropsOnlyThatRowsLines) {
+    std::string text = "cursor 24 0\nrow  03 |a 24 |\nattr 03 |777777|\nrow  24 |b|\n"
+                       "attr 24 |F|\nbackground 1\n";
+    EXPECT_EQ("cursor 24 0\nrow  03 |a 24 |\nattr 03 |777777|\nbackground 1\n",
+              WithoutRow(text, 24));
+    EXPECT_EQ(text, WithoutRow(text, 4));
+}
+
+TEST(DosboxBatch, ArgumentsPassAsWrittenAndRedirectionFollowsTheSetting) {
+    Scenario s;
+    s.args = {"/I", "/5%"};
+    std::string problem;
+    std::string batch = CaseBatch(s, "C0007", &problem);
+    EXPECT_EQ("", problem);
+    EXPECT_NE(std::string::npos, batch.find("CD \\C0007\n"));
+    EXPECT_NE(std::string::npos, batch.find("\nC:\\EMUSHIFT.COM /I /5%% >STDOUT.TXT\n"));
+    s.host["stdout"] = "console";
+    batch = CaseBatch(s, "C0007", &problem);
+    EXPECT_NE(std::string::npos, batch.find("\nC:\\EMUSHIFT.COM /I /5%%\n"));
+    s.args = {"/I>X"};
+    EXPECT_EQ("", CaseBatch(s, "C0007", &problem));
+    EXPECT_NE("", problem);
+}
+
+// ---- The runner itself -----------------------------------------------------
+
+TEST(DosboxRunner, RunsTheBatchOnTheMountedDirectory) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    DosboxResult run =
+        RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, dir.path(),
+                  "@ECHO OFF\nECHO one >OUT.TXT\nIF EXIST RUN.BAT ECHO two >>OUT.TXT\n", 30);
+    ASSERT_TRUE(run.started) << run.log;
+    EXPECT_TRUE(run.finished) << run.log;
+    EXPECT_EQ("one\r\ntwo\r\n", ReadFileBytes(dir.path() + "/OUT.TXT"));
+    EXPECT_EQ("@ECHO OFF\r\nECHO one >OUT.TXT\r\nIF EXIST RUN.BAT ECHO two >>OUT.TXT\r\n",
+              ReadFileBytes(dir.path() + "/RUN.BAT"));
+}
+
+TEST(DosboxRunner, EndsAHangingSessionAtItsDeadline) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    DosboxResult run =
+        RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, dir.path(), ":LOOP\nGOTO LOOP\n", 2);
+    ASSERT_TRUE(run.started) << run.log;
+    EXPECT_FALSE(run.finished);
+    EXPECT_LT(run.seconds, 10);
+}
