@@ -28,7 +28,7 @@ set(EMUSHIFT_DOS_FLAGS
 
 file(GLOB EMUSHIFT_DOS_HEADERS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/*.h ${PROJECT_SOURCE_DIR}/frame/*.h ${PROJECT_SOURCE_DIR}/dropfile/*.h
-  ${PROJECT_SOURCE_DIR}/platform/*.h)
+  ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/dos/*.h)
 
 # Compiles one source of the repository (a path from the top
 # directory, or an absolute one) into the DOS object directory and

@@ -2,77 +2,24 @@
 // and the C++ side of the start-up that crt0.S hands over to.
 #include "frame/host.h"
 #include "frame/run.h"
+#include "platform/dos/realmode.h"
 #include "platform/os.h"
-
-// The general registers of one software interrupt, in and out.
-struct CallRegs {
-    unsigned short ax, bx, cx, dx, di;
-};
-
-// Raises INT 21h with regs; returns true when DOS reports failure (carry).
-static inline __attribute__((always_inline)) bool Int21(CallRegs *regs) {
-    bool carry;
-    asm volatile("int $0x21"
-                 : "+a"(regs->ax), "+b"(regs->bx), "+c"(regs->cx), "+d"(regs->dx), "+D"(regs->di),
-                   "=@ccc"(carry)
-                 :
-                 : "memory");
-    return carry;
-}
-
-// Raises INT 10h with regs. Some BIOSes lose BP while scrolling, and the
-// compiler may keep a value there.
-static inline __attribute__((always_inline)) void Int10(CallRegs *regs) {
-    asm volatile("pushl %%ebp\n\t"
-                 "int $0x10\n\t"
-                 "popl %%ebp"
-                 : "+a"(regs->ax), "+b"(regs->bx), "+c"(regs->cx), "+d"(regs->dx)
-                 :
-                 : "memory");
-}
-
-// The offset of data in the program's segment, which DS and ES hold.
-static unsigned short Near(const void *data) {
-    return (unsigned short)(unsigned long)data;
-}
-
-// Reads the byte at segment:offset outside the program's segment.
-static unsigned char PeekByte(unsigned short segment, unsigned short offset) {
-    unsigned char value;
-    asm volatile("pushw %%es\n\t"
-                 "movw %w1, %%es\n\t"
-                 "movb %%es:(%k2), %0\n\t"
-                 "popw %%es"
-                 : "=q"(value)
-                 : "r"(segment), "r"((unsigned long)offset));
-    return value;
-}
 
 // ---- Screen --------------------------------------------------------------
 // Everything goes to display page 0, the page DOS and the BIOS start on.
 
-enum { kBiosData = 0x40, kBiosRowsLess1 = 0x84 };
-
 // The screen as last queried; the direct path and the scroll need its size.
 static struct {
     bool known;
-    int rows, cols;
-    unsigned short segment; // video memory of the text mode
+    TextGeometry geometry;
 } screen;
 
 void VideoQueryMode(VideoMode *mode) {
-    CallRegs regs = {0x0F00, 0, 0, 0, 0};
-    Int10(&regs);
-    int number = regs.ax & 0xFF;
-    // Only EGA and later keep the row count; the older adapters have 25.
-    int rowsLess1 = PeekByte(kBiosData, kBiosRowsLess1);
+    screen.geometry = QueryGeometry();
     screen.known = true;
-    screen.rows = rowsLess1 != 0 ? rowsLess1 + 1 : 25;
-    screen.cols = regs.ax >> 8;
-    screen.segment = number == 7 ? 0xB000 : 0xB800;
-    mode->rows = screen.rows;
-    mode->cols = screen.cols;
-    mode->text = number <= 3 || number == 7;
+    mode->rows = screen.geometry.rows;
+    mode->cols = screen.geometry.cols;
+    mode->text = screen.geometry.mode <= 3 || screen.geometry.mode == 7;
 }
 
 static void KnowScreen() {
@@ -101,23 +48,23 @@ unsigned char VideoAttrAtCursor() {
 
 void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
     KnowScreen();
-    unsigned long offset = (unsigned long)(row * screen.cols + col) * 2;
+    unsigned long offset = (unsigned long)(row * screen.geometry.cols + col) * 2;
     unsigned short cell = (unsigned short)((attr << 8) | ch);
     asm volatile("pushw %%es\n\t"
                  "movw %w0, %%es\n\t"
                  "movw %w1, %%es:(%k2)\n\t"
                  "popw %%es"
                  :
-                 : "r"(screen.segment), "r"(cell), "r"(offset)
+                 : "r"(screen.geometry.segment), "r"(cell), "r"(offset)
                  : "memory");
 }
 
 void VideoPokeScrollUp(unsigned char attr) {
     KnowScreen();
-    unsigned short from = (unsigned short)(screen.cols * 2);
+    unsigned short from = (unsigned short)(screen.geometry.cols * 2);
     unsigned short to = 0;
-    unsigned short moved = (unsigned short)((screen.rows - 1) * screen.cols);
-    unsigned short blanks = (unsigned short)screen.cols;
+    unsigned short moved = (unsigned short)((screen.geometry.rows - 1) * screen.geometry.cols);
+    unsigned short blanks = (unsigned short)screen.geometry.cols;
     unsigned short blank = (unsigned short)((attr << 8) | ' ');
     // Both segment registers point at video memory for the string moves;
     // nothing of the program's own data is touched until they are back.
@@ -131,7 +78,7 @@ void VideoPokeScrollUp(unsigned char attr) {
                  "popw %%es\n\t"
                  "popw %%ds"
                  : "+S"(from), "+D"(to), "+c"(moved)
-                 : [segment] "d"(screen.segment), [blanks] "b"(blanks), "a"(blank)
+                 : [segment] "d"(screen.geometry.segment), [blanks] "b"(blanks), "a"(blank)
                  : "memory");
 }
 
@@ -142,8 +89,10 @@ void VideoBiosWriteCell(unsigned char ch, unsigned char attr) {
 
 void VideoBiosScrollUp(int lines, unsigned char attr) {
     KnowScreen();
-    CallRegs regs = {(unsigned short)(0x0600 | (lines & 0xFF)), (unsigned short)(attr << 8), 0,
-                     (unsigned short)(((screen.rows - 1) << 8) | ((screen.cols - 1) & 0xFF)), 0};
+    CallRegs regs = {
+        (unsigned short)(0x0600 | (lines & 0xFF)), (unsigned short)(attr << 8), 0,
+        (unsigned short)(((screen.geometry.rows - 1) << 8) | ((screen.geometry.cols - 1) & 0xFF)),
+        0};
     Int10(&regs);
 }
 
@@ -159,7 +108,7 @@ void VideoSync() {
 // ---- Files ---------------------------------------------------------------
 
 // Runs a DOS call that answers with AX; returns AX, or -1 on failure.
-static inline __attribute__((always_inline)) int DosCall(CallRegs *regs) {
+EMU_REALMODE_INLINE int DosCall(CallRegs *regs) {
     if (Int21(regs)) return -1;
     return regs->ax;
 }
@@ -256,9 +205,7 @@ void HostInt2F(Registers *regs) {
 // ---- Process -------------------------------------------------------------
 
 void OsExit(int status) {
-    unsigned short ax = (unsigned short)(0x4C00 | (status & 0xFF));
-    asm volatile("int $0x21" : : "a"(ax));
-    __builtin_unreachable();
+    DosExit(status);
 }
 
 // The arguments crt0.S split from the command tail.
