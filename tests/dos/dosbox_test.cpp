@@ -99,9 +99,8 @@ static bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {
 
 // The screen text without the "row" and "attr" lines of row.
 static std::string WithoutRow(const std::string &text, int row) {
-    char rowLabel[16], attrLabel[16];
-    snprintf(rowLabel, sizeof rowLabel, "row  %02d |", row);
-    snprintf(attrLabel, sizeof attrLabel, "attr %02d |", row);
+    std::string number = (row < 10 ? "0" : "") + std::to_string(row);
+    std::string rowLabel = "row  " + number + " |", attrLabel = "attr " + number + " |";
     std::string kept;
     size_t at = 0;
     while (at < text.size()) {
