@@ -116,6 +116,8 @@ static void NameField(const char *label, const char *first, const char *last) {
 }
 
 void ShowDropFile(int argc) {
+    DropFileSummary.dashInLineSettings = 'n';
+    DropFileSummary.fossilDetected = 'n';
     FindDropFile(kNoDropFile);
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
     while (!StreamAtEnd(DropStream))

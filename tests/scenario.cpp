@@ -252,3 +252,7 @@ std::string CompareGolden(const std::string &path, const std::string &text) {
     if (want == text) return "";
     return "screen differs from " + path + "\n--- want\n" + want + "--- have\n" + text;
 }
+
+void PrintTo(const Scenario &scenario, std::ostream *out) {
+    *out << scenario.name << " (cases.txt line " << scenario.lineNumber << ")";
+}

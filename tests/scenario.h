@@ -5,6 +5,7 @@
 #define EMUSHIFT_TESTS_SCENARIO_H
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Scenario {
     //   stdout=console standard output is the console, not a file
     //   readonly=NAME the file NAME is read-only
     //   only=linux    the case cannot be produced in DOSBox
+    //   dosbox=no-bottom-row  DOSBox compares the screen without its bottom
+    //                 row (its teletype scroll blanks that row in 07)
     std::map<std::string, std::string> host;
     std::vector<std::pair<std::string, std::string>> before; // name, fixture
     std::vector<std::pair<std::string, std::string>> after;  // name, fixture
@@ -41,6 +44,9 @@ struct Scenario {
     // setting that only the test platform can fake.
     bool RunsOnDos() const;
 };
+
+// How GoogleTest names a case in its output.
+void PrintTo(const Scenario &scenario, std::ostream *out);
 
 // Where the test data lives; set by the build (EMUSHIFT_TEST_DATA).
 std::string TestDataDir();

@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 // Files the batch itself leaves in a case's directory.
 static const std::vector<std::string> kBatchFiles = {"STDOUT.TXT", "STATUS.TXT", "SCREEN.BIN"};
 
-// Cases whose screen DOSBox 0.74 cannot show as the IBM BIOS would: its
-// teletype scroll (the path of standard output on the console) blanks the
-// line it opens in attribute 07, where the BIOS takes the attribute under
-// the cursor. Their bottom row is left out of the screen comparison.
-static const char *const kTeletypeScrollsAtBottom[] = {"console-everything-scrolls"};
 
 // The highest errorlevel the batch tests; a status shown as this one may
 // be any status from it up.
@@ -199,11 +194,6 @@ TEST(DosboxSession, RunsEveryCaseToTheEnd) {
 
 class DosboxCase : public testing::TestWithParam<Scenario> {};
 
-// Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const Scenario &s, std::ostream *out) {
-    *out << s.name;
-}
-
 TEST_P(DosboxCase, Run) {
     const Scenario &s = GetParam();
     const Session &session = TheSession();
@@ -227,8 +217,10 @@ TEST_P(DosboxCase, Run) {
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
     std::string have = FormatScreen(screen);
-    for (const char *name : kTeletypeScrollsAtBottom) {
-        if (s.name != name) continue;
+    // DOSBox 0.74's teletype scroll (the path of standard output on the
+    // console) blanks the line it opens in attribute 07, where the BIOS takes
+    // the attribute under the cursor; such cases leave that row out.
+    if (s.Setting("dosbox") == "no-bottom-row") {
         std::string want = WithoutRow(ReadFileBytes(GoldenScreenPath(s)), screen.rows - 1);
         EXPECT_EQ(want, WithoutRow(have, screen.rows - 1)) << "bottom row left out";
         return;

@@ -1,0 +1,79 @@
+// The judging helpers of run_checks.h; the messages are matched by their
+// opening words, the file's name left open.
+#include "run_checks.h"
+
+#include "platform/test/test_host.h"
+
+std::string TextForm(const std::string &bytes) {
+    std::string text;
+    for (char c : bytes) {
+        if (c == 0x1A) break;
+        if (c != '\r') text += c;
+    }
+    return text;
+}
+
+std::string CopyForm(const std::string &bytes) {
+    std::string copy;
+    for (char c : TextForm(bytes)) {
+        if (c == '\n') copy += '\r';
+        copy += c;
+    }
+    return copy;
+}
+
+std::vector<std::string> Pieces(const std::string &bytes) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : TextForm(bytes)) {
+        piece += c;
+        if (c == '\n' || piece.size() == 99) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+bool SameText(const std::string &a, const std::string &b) {
+    return a == b || CopyForm(a) == CopyForm(b);
+}
+
+ReportText LastReportLine(const ScreenCapture &screen) {
+    ReportText report;
+    size_t cells = screen.chars.size();
+    for (int row = screen.cursorRow; row >= 0; --row) {
+        size_t at = (size_t)(row * screen.cols);
+        if (at + 1 >= cells || screen.chars[at] != 0xFE) continue;
+        report.found = true;
+        report.colour = screen.attrs[at + 1] & 0x0F;
+        for (int col = 1; col < screen.cols; ++col) report.text += (char)screen.chars[at + col];
+        report.text.erase(report.text.find_last_not_of(' ') + 1);
+        return report;
+    }
+    return report;
+}
+
+unsigned FailureKinds(const std::string &text) {
+    static const struct {
+        const char *opening;
+        unsigned kinds;
+    } kMessages[] = {
+        {" ooops, couldn't open the ", 1u << kStepOpen},
+        {" ooops, couldn't create the ", 1u << kStepOpen},
+        {" ack - could not open EXITINFO.BBS file!", 1u << kStepOpen},
+        {" ooops, couldn't read the ", 1u << kStepRead},
+        {" uhhh - could not read EXITINFO.BBS file!", 1u << kStepRead},
+        // Written bytes are checked when the file is closed.
+        {" ooops, couldn't close the ", (1u << kStepClose) | (1u << kStepWrite)},
+        {" uhhh - could not close EXITINFO.BBS file!", 1u << kStepClose},
+        {" could not remove ", 1u << kStepDelete},
+        {" ooops, could not update the ", 1u << kStepRename},
+        {" darn, couldn't find ", 1u << kStepSearch},
+    };
+    for (const auto &message : kMessages)
+        if (text.compare(0, std::string(message.opening).size(), message.opening) == 0)
+            return message.kinds;
+    return 0;
+}

@@ -1,0 +1,42 @@
+// What the robustness tests and the fuzz harness judge a finished run by:
+// the text form a rewrite gives a drop file, its pieces, and the report line
+// the run left on the screen.
+#ifndef EMUSHIFT_TESTS_ROBUST_RUN_CHECKS_H
+#define EMUSHIFT_TESTS_ROBUST_RUN_CHECKS_H
+
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+// The bytes a text-mode read delivers: every CR dropped, nothing from the
+// first Ctrl-Z on.
+std::string TextForm(const std::string &bytes);
+
+// The bytes a text-mode copy writes: the text form with each LF as CR LF.
+std::string CopyForm(const std::string &bytes);
+
+// The text form cut into the pieces the program counts as lines: up to and
+// including an LF, at most 99 bytes each.
+std::vector<std::string> Pieces(const std::string &bytes);
+
+// True when the two files hold the same text (byte for byte, or once copied).
+bool SameText(const std::string &a, const std::string &b);
+
+// The last report line on the screen: the row nearest above the cursor whose
+// first cell is the bullet. text is the rest of the row without trailing
+// blanks, colour the foreground of the cell after the bullet; found is false
+// when no row has a bullet.
+struct ReportText {
+    bool found = false;
+    std::string text;
+    int colour = -1;
+};
+ReportText LastReportLine(const ScreenCapture &screen);
+
+// The FileStep kinds (a bit mask of 1 << FileStep) whose failure the
+// program reports with this report line's text; 0 when it is none of the
+// program's file-failure messages.
+unsigned FailureKinds(const std::string &text);
+
+#endif
