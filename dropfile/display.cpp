@@ -25,8 +25,9 @@ struct DropFileSummaryRecord {
     char dashInLineSettings;
     char fossilDetected;
 };
-static DropFileSummaryRecord DropFileSummary = {"", "", "", "", "", "",  "", "",
-                                                "", "", "", "", "", 'n', 'n'};
+// Left to zero, so that the record costs the DOS image no bytes; the two
+// flags get their 'n' when the display starts.
+static DropFileSummaryRecord DropFileSummary;
 
 // A field takes the piece's text before its first LF, cut to the field's room.
 template <int N> static void TakeLine(char (&field)[N]) {

@@ -157,5 +157,6 @@ void OsExit(int status) {
             fclose(out);
         }
     }
+    if (TestHost.exitHook != 0) TestHost.exitHook(status);
     _exit(status & 0xFF);
 }

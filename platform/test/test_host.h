@@ -32,6 +32,7 @@ struct TestHostSettings {
     int rows = 25, cols = 80;
     const char *resultPath = 0;            // the run's result file, written at exit
     const char *stdoutCopyPath = 0;        // console-mode copy of standard output's bytes
+    void (*exitHook)(int status) = 0;      // runs at exit after the result file, may end the process
 };
 
 extern TestHostSettings TestHost;
