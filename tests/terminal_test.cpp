@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -85,6 +86,23 @@ TEST_F(TerminalTest, StdoutOnTheSameTerminalMovesTheCursor) {
         << plain;
     EXPECT_NE(std::string::npos, plain.find("\nrc=0")) << plain;
     EXPECT_NE(std::string::npos, plain.find("  FOSSIL detect: F")) << plain;
+}
+
+// Without a controlling terminal (a door batch run by a service) the screen
+// output has nowhere to go; the files, standard output and status are as ever.
+TEST(NoTerminal, RunsWithoutAScreen) {
+    if (system("command -v setsid >/dev/null 2>&1") != 0) GTEST_SKIP() << "setsid is missing";
+    TempDir dir;
+    WriteFileBytes(dir.path() + "/DORINFO1.DEF", FixtureBytes("ra3.def"));
+    std::string command = "cd '" + dir.path() + "' && setsid -w " + EMUSHIFT_PROGRAM +
+                          " /I </dev/null >out.txt 2>err.txt";
+    int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("\r\n\r\n", ReadFileBytes(dir.path() + "/out.txt"));
+    EXPECT_EQ("", ReadFileBytes(dir.path() + "/err.txt"));
+    EXPECT_EQ(FixtureBytes("ra1.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
+    EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.$$$"));
 }
 
 } // namespace
