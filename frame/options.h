@@ -18,11 +18,7 @@ extern OptionFlagsRecord OptionFlags;
 extern short ExitStatus;
 
 // Exit statuses a batch file tests.
-enum {
-    kStatusDosTooOld = 1,
-    kStatusFileFailure = 2,
-    kStatusUsage = 5
-};
+enum { kStatusDosTooOld = 1, kStatusFileFailure = 2, kStatusUsage = 5 };
 
 // Judges every argument, first to last, into OptionFlags. Returns only when
 // all were good; /?, /H or a bad argument end the process with status 5.

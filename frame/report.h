@@ -38,16 +38,14 @@ void StdoutText(const char *text);
 void ReportLine(const Segment *segments, int count, const char *tail);
 
 // ReportLine, then ends the process at once with status.
-[[noreturn]] void ReportAndExit(const Segment *segments, int count, const char *tail,
-                                int status);
+[[noreturn]] void ReportAndExit(const Segment *segments, int count, const char *tail, int status);
 
 template <int N> inline void ReportLine(const Segment (&segments)[N], const char *tail = 0) {
     ReportLine(segments, N, tail);
 }
 
 template <int N>
-[[noreturn]] inline void ReportAndExit(const Segment (&segments)[N], const char *tail,
-                                       int status) {
+[[noreturn]] inline void ReportAndExit(const Segment (&segments)[N], const char *tail, int status) {
     ReportAndExit(segments, N, tail, status);
 }
 

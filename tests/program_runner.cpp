@@ -48,7 +48,8 @@ RunResult RunProgramIn(const std::vector<std::string> &args, TestHostSettings ho
         ScreenReset(host.rows, host.cols);
         std::vector<char *> argv;
         argv.push_back((char *)"EMUSHIFT");
-        for (const std::string &arg : args) argv.push_back((char *)arg.c_str());
+        for (const std::string &arg : args)
+            argv.push_back((char *)arg.c_str());
         argv.push_back(0);
         CaptureDosVersion();
         RunProgram((int)argv.size() - 1, argv.data());
@@ -64,10 +65,11 @@ RunResult RunProgramIn(const std::vector<std::string> &args, TestHostSettings ho
     if (stepsEnd == std::string::npos) return result;
     int status = 0;
     ScreenCapture &screen = result.screen;
-    sscanf(bytes.c_str(), "status %d rows %d cols %d cursor %d %d bells %u", &status,
-           &screen.rows, &screen.cols, &screen.cursorRow, &screen.cursorCol, &result.bells);
+    sscanf(bytes.c_str(), "status %d rows %d cols %d cursor %d %d bells %u", &status, &screen.rows,
+           &screen.cols, &screen.cursorRow, &screen.cursorCol, &result.bells);
     std::istringstream steps(bytes.substr(header + 7, stepsEnd - header - 7));
-    for (int count; steps >> count;) result.steps.push_back(count);
+    for (int count; steps >> count;)
+        result.steps.push_back(count);
     size_t cells = (size_t)(screen.rows * screen.cols);
     for (size_t i = 0; i < cells && stepsEnd + 2 + 2 * i < bytes.size(); ++i) {
         screen.chars.push_back((unsigned char)bytes[stepsEnd + 1 + 2 * i]);

@@ -10,11 +10,11 @@
 #include "scenario.h"
 
 struct RunResult {
-    int status = -1;          // the exit status, or -signal when the run crashed
-    std::string stdoutBytes;  // every byte standard output received
+    int status = -1;         // the exit status, or -signal when the run crashed
+    std::string stdoutBytes; // every byte standard output received
     ScreenCapture screen;
-    unsigned bells = 0;       // bells rung on the console
-    std::vector<int> steps;   // file steps made, by FileStep
+    unsigned bells = 0;     // bells rung on the console
+    std::vector<int> steps; // file steps made, by FileStep
 };
 
 // A temporary directory that is removed again with everything in it.
@@ -24,7 +24,9 @@ class TempDir {
     ~TempDir();
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return path_; }
+    const std::string &path() const {
+        return path_;
+    }
 
   private:
     std::string path_;

@@ -24,8 +24,8 @@ std::string Scenario::Setting(const std::string &key, const std::string &fallbac
 }
 
 bool Scenario::RunsOnDos() const {
-    static const char *const kTestPlatformOnly[] = {"dv", "w4680", "w1600", "fault", "readonly",
-                                                    "only", "graphics"};
+    static const char *const kTestPlatformOnly[] = {"dv",       "w4680", "w1600",   "fault",
+                                                    "readonly", "only",  "graphics"};
     for (const char *key : kTestPlatformOnly)
         if (host.count(key)) return false;
     return Setting("order", "sorted") == "sorted";
@@ -104,7 +104,8 @@ std::vector<Scenario> LoadScenarios() {
         std::vector<std::string> fields;
         std::string field;
         std::istringstream row(text);
-        while (std::getline(row, field, '|')) fields.push_back(Trim(field));
+        while (std::getline(row, field, '|'))
+            fields.push_back(Trim(field));
         if (fields.size() != 7) Malformed(line, "a row has 7 fields");
         Scenario s;
         s.lineNumber = line;
@@ -181,7 +182,8 @@ std::string CompareFiles(const Scenario &scenario, const std::string &dir,
                         Escape(want) + "\"\n  have \"" + Escape(have) + "\"\n";
         left.erase(found);
     }
-    for (const auto &extra : left) problems += "unexpected file " + extra.second + "\n";
+    for (const auto &extra : left)
+        problems += "unexpected file " + extra.second + "\n";
     return problems;
 }
 

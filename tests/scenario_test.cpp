@@ -26,7 +26,8 @@ TEST_P(ScenarioTest, Run) {
 
 static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
     std::string name;
-    for (char c : info.param.name) name += isalnum((unsigned char)c) ? c : '_';
+    for (char c : info.param.name)
+        name += isalnum((unsigned char)c) ? c : '_';
     return name;
 }
 

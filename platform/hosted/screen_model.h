@@ -12,10 +12,10 @@ struct ScreenCell {
 
 struct ScreenModel {
     int rows, cols;
-    int row, col;        // the cursor
-    unsigned scrolls;    // lines scrolled up since start, for mirrors to follow
-    unsigned clears;     // whole-screen blanks since start
-    unsigned bells;      // bells rung
+    int row, col;     // the cursor
+    unsigned scrolls; // lines scrolled up since start, for mirrors to follow
+    unsigned clears;  // whole-screen blanks since start
+    unsigned bells;   // bells rung
     ScreenCell cells[EMU_MAX_ROWS][EMU_MAX_COLS];
 };
 

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 // Files the batch itself leaves in a case's directory.
 static const std::vector<std::string> kBatchFiles = {"STDOUT.TXT", "STATUS.TXT", "SCREEN.BIN"};
 
-
 // The highest errorlevel the batch tests; a status shown as this one may
 // be any status from it up.
 enum { kTopLevel = 6 };
