@@ -2,6 +2,8 @@
 // opening words, the file's name left open.
 #include "run_checks.h"
 
+#include <algorithm>
+
 #include "platform/test/test_host.h"
 
 std::string TextForm(const std::string &bytes) {
@@ -42,16 +44,19 @@ bool SameText(const std::string &a, const std::string &b) {
 
 ReportText LastReportLine(const ScreenCapture &screen) {
     ReportText report;
-    size_t cells = screen.chars.size();
-    for (int row = screen.cursorRow; row >= 0; --row) {
-        size_t at = (size_t)(row * screen.cols);
-        if (at + 1 >= cells || screen.chars[at] != 0xFE) continue;
-        report.found = true;
-        report.colour = screen.attrs[at + 1] & 0x0F;
-        for (int col = 1; col < screen.cols; ++col) report.text += (char)screen.chars[at + col];
-        report.text.erase(report.text.find_last_not_of(' ') + 1);
-        return report;
-    }
+    // A tail that went to a redirected standard output leaves the cursor
+    // where it was, so the next report line may start inside a row.
+    size_t end =
+        std::min(screen.chars.size(), (size_t)(screen.cursorRow * screen.cols + screen.cursorCol));
+    size_t bullet = end;
+    while (bullet > 0 && screen.chars[bullet - 1] != 0xFE)
+        --bullet;
+    if (bullet == 0) return report;
+    report.found = true;
+    report.colour = bullet < screen.attrs.size() ? screen.attrs[bullet] & 0x0F : -1;
+    for (size_t i = bullet; i < end; ++i)
+        report.text += (char)screen.chars[i];
+    report.text.erase(report.text.find_last_not_of(' ') + 1);
     return report;
 }
 

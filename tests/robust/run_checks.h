@@ -23,10 +23,9 @@ std::vector<std::string> Pieces(const std::string &bytes);
 // True when the two files hold the same text (byte for byte, or once copied).
 bool SameText(const std::string &a, const std::string &b);
 
-// The last report line on the screen: the row nearest above the cursor whose
-// first cell is the bullet. text is the rest of the row without trailing
-// blanks, colour the foreground of the cell after the bullet; found is false
-// when no row has a bullet.
+// The last report line on the screen: the text from the last bullet before
+// the cursor up to the cursor, without trailing blanks (rows joined), and
+// the foreground of the cell after the bullet; found is false without one.
 struct ReportText {
     bool found = false;
     std::string text;

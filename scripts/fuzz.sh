@@ -1,0 +1,59 @@
+#!/bin/sh
+# A fuzz campaign: builds the harness with AFL++'s compiler and the
+# sanitizers, runs parallel AFL++ instances over the seed corpus for a while
+# and sums up executions and findings.
+#   sh scripts/fuzz.sh [SECONDS [INSTANCES]]     (defaults: 3600, all cores but one)
+# Findings are left in build-fuzz/campaign/*/crashes and hangs; copy each
+# into tests/fuzz/found/ once its fault is fixed, so the replay keeps it fixed.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-3600}
+instances=${2:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}
+if ! command -v afl-fuzz >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq afl++
+fi
+
+build="$top/build-fuzz"
+CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DEMUSHIFT_SANITIZE=ON -DEMUSHIFT_DOS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target emushift_fuzz emushift_fuzz_small >/dev/null
+
+out="$build/campaign"
+rm -rf "$out"
+mkdir -p "$out"
+# Each execution lays out its files in a fresh directory: keep them in memory.
+scratch=$(mktemp -d "${EMUSHIFT_FUZZ_SCRATCH:-/dev/shm}/emushift-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch" AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
+
+i=0
+while [ "$i" -lt "$instances" ]; do
+    if [ "$i" -eq 0 ]; then role="-M main"; else role="-S s$i"; fi
+    # Every other instance runs the three-byte-block build.
+    harness="$build/tests/emushift_fuzz"
+    [ $((i % 2)) -eq 1 ] && harness="$build/tests/emushift_fuzz_small"
+    # shellcheck disable=SC2086
+    afl-fuzz $role -i "$top/tests/fuzz/corpus" -o "$out" -x "$top/tests/fuzz/emushift.dict" \
+        -m none -t 2000 -V "$seconds" -- "$harness" @@ >"$out/log-$i.txt" 2>&1 &
+    i=$((i + 1))
+done
+wait
+
+execs=0
+findings=0
+for stats in "$out"/*/fuzzer_stats; do
+    execs=$((execs + $(sed -n 's/^execs_done *: *//p' "$stats")))
+done
+for dir in "$out"/*/crashes "$out"/*/hangs; do
+    [ -d "$dir" ] || continue
+    for f in "$dir"/id:*; do
+        [ -e "$f" ] || continue
+        echo "finding: $f"
+        findings=$((findings + 1))
+    done
+done
+echo "$instances instances, $seconds s: $execs executions, $findings findings"
+[ "$findings" -eq 0 ]

@@ -1,0 +1,418 @@
+// The fuzz harness: one input file becomes the arguments, the drop file, the
+// save file, EXITINFO.BBS and a fault; the whole program runs on them on the
+// test platform, and its exit hook judges what the run left behind.
+//   emushift_fuzz INPUT          one run in this process (AFL's fork server)
+//   emushift_fuzz DIR|FILE...    every input in a child of its own (replay)
+// The input's layout is described in tests/fuzz/README.md.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/host.h"
+#include "frame/options.h"
+#include "frame/run.h"
+#include "platform/hosted/screen_model.h"
+#include "platform/test/test_host.h"
+#include "run_checks.h"
+#include "scenario.h"
+
+namespace {
+
+// EXITINFO.BBS holds the error-free flag at this offset; the EF section
+// gives the bytes from there on.
+const size_t kErrorFreeOffset = 1971;
+
+struct FuzzInput {
+    std::vector<std::string> args;
+    bool hasDrop = false, hasSave = false, hasExitInfo = false;
+    std::string dropName = "DORINFO1.DEF";
+    std::string drop, save, exitInfo;
+    unsigned faultSteps = 0;
+    int faultCountdown = 0;
+};
+
+std::vector<std::string> SplitBlanks(const std::string &text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + ' ') {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+std::string Upper(std::string name) {
+    for (char &c : name)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 32);
+    return name;
+}
+
+// A drop-file name the section may give: DORINFO?.DEF in any case.
+bool IsDropName(const std::string &name) {
+    std::string upper = Upper(name);
+    return upper.size() == 12 && upper.compare(0, 7, "DORINFO") == 0 &&
+           upper.compare(8, 4, ".DEF") == 0 && upper[7] > ' ' && upper[7] != '/' &&
+           upper[7] != '?' && upper[7] != '*' && upper[7] != '.';
+}
+
+void ApplySection(FuzzInput &in, const std::string &header, const std::string &body) {
+    std::vector<std::string> words = SplitBlanks(header);
+    if (words.empty()) return;
+    const std::string &kind = words[0];
+    if (kind == "DEF") {
+        in.hasDrop = true;
+        in.drop = body;
+        if (words.size() > 1 && IsDropName(words[1])) in.dropName = words[1];
+    } else if (kind == "SAVE") {
+        in.hasSave = true;
+        in.save = body;
+    } else if (kind == "EF") {
+        in.hasExitInfo = true;
+        in.exitInfo = std::string(kErrorFreeOffset, '\0') + body;
+    } else if (kind == "EXITINFO") {
+        in.hasExitInfo = true;
+        in.exitInfo = body;
+    } else if (kind == "FAULT") {
+        static const char *const kKinds[kFileSteps] = {"open",   "read",   "write", "close",
+                                                       "delete", "rename", "search"};
+        std::vector<std::string> fault = SplitBlanks(body.substr(0, body.find('\n')));
+        if (fault.size() != 2) return;
+        in.faultSteps = 0;
+        for (int i = 0; i < kFileSteps; ++i)
+            if (fault[0] == kKinds[i] || fault[0] == "any") in.faultSteps |= 1u << i;
+        in.faultCountdown = atoi(fault[1].c_str());
+    }
+}
+
+// The first line holds the arguments; each further section starts with
+// "#@NAME" at the start of a line and runs to the LF before the next one.
+FuzzInput ParseInput(const std::string &bytes) {
+    FuzzInput in;
+    size_t lineEnd = bytes.find('\n');
+    in.args = SplitBlanks(bytes.substr(0, lineEnd));
+    if (in.args.size() > 16) in.args.resize(16);
+    if (lineEnd == std::string::npos) return in;
+    size_t at = lineEnd + 1;
+    while (at < bytes.size() && bytes.compare(at, 2, "#@") == 0) {
+        size_t headerEnd = bytes.find('\n', at);
+        if (headerEnd == std::string::npos) headerEnd = bytes.size();
+        size_t next = bytes.find("\n#@", headerEnd);
+        size_t bodyStart = std::min(headerEnd + 1, bytes.size());
+        size_t bodyEnd = next == std::string::npos ? bytes.size() : next;
+        ApplySection(in, bytes.substr(at + 2, headerEnd - at - 2),
+                     bytes.substr(bodyStart, bodyEnd - bodyStart));
+        at = next == std::string::npos ? bytes.size() : next + 1;
+    }
+    return in;
+}
+
+// ---- The run's state, kept for the exit hook --------------------------------
+
+FuzzInput input;
+std::string workDir;
+std::map<std::string, std::string> before; // upper-case name: bytes
+unsigned faultArmed;                       // the fault's kinds, 0 without one
+
+std::map<std::string, std::string> ListFiles() {
+    std::map<std::string, std::string> files;
+    if (DIR *dir = opendir(workDir.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            files[Upper(name)] = ReadFileBytes(workDir + "/" + name);
+        }
+        closedir(dir);
+    }
+    return files;
+}
+
+void RemoveWorkDir() {
+    if (DIR *dir = opendir(workDir.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") unlink((workDir + "/" + name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(workDir.c_str());
+}
+
+ScreenCapture CaptureScreen() {
+    ScreenCapture screen;
+    screen.rows = Screen.rows;
+    screen.cols = Screen.cols;
+    screen.cursorRow = Screen.row;
+    screen.cursorCol = Screen.col;
+    for (int r = 0; r < Screen.rows; ++r)
+        for (int c = 0; c < Screen.cols; ++c) {
+            screen.chars.push_back(Screen.cells[r][c].ch);
+            screen.attrs.push_back(Screen.cells[r][c].attr);
+        }
+    return screen;
+}
+
+[[noreturn]] void Violation(const char *what, int status) {
+    ReportText report = LastReportLine(CaptureScreen());
+    fprintf(stderr,
+            "fuzz harness: %s (status %d, last report line \"%s\", work directory %s kept)\n", what,
+            status, report.text.c_str(), workDir.c_str());
+    abort();
+}
+
+// True when a read of the text ends on a line end (or a full piece), so that
+// the loops count one more, empty piece after the data.
+bool CountsEmptyPieceAfter(const std::string &bytes) {
+    std::vector<std::string> pieces = Pieces(bytes);
+    if (pieces.empty()) return true;
+    return pieces.back().back() == '\n' || pieces.back().size() == 99;
+}
+
+// The pieces of a rewrite of bytes in which piece number k (from 1) becomes
+// replacement; the empty piece after the data counts as well.
+std::vector<std::string> Replaced(const std::string &bytes, size_t k,
+                                  const std::string &replacement) {
+    std::vector<std::string> pieces = Pieces(bytes);
+    if (k <= pieces.size())
+        pieces[k - 1] = replacement;
+    else if (k == pieces.size() + 1 && CountsEmptyPieceAfter(bytes))
+        pieces.push_back(replacement);
+    return pieces;
+}
+
+char PieceStart(const std::string &bytes, size_t k) {
+    std::vector<std::string> pieces = Pieces(bytes);
+    return k <= pieces.size() ? pieces[k - 1][0] : 0;
+}
+
+// Line 5 as /R or /R- may leave it: unchanged, or with the marker put in or
+// taken out as the switch says.
+bool LineFiveAsAllowed(const std::string &was, const std::string &now, bool remove) {
+    std::vector<std::string> a = Pieces(was), b = Pieces(now);
+    std::string oldLine = a.size() >= 5 ? a[4] : "", newLine = b.size() >= 5 ? b[4] : "";
+    if (a.size() >= 5) a.erase(a.begin() + 4);
+    if (b.size() >= 5) b.erase(b.begin() + 4);
+    if (a != b) return false;
+    if (oldLine == newLine) return true;
+    if (!remove) {
+        size_t comma = oldLine.find(',');
+        return comma != std::string::npos &&
+               newLine == oldLine.substr(0, comma) + "-R" + oldLine.substr(comma);
+    }
+    size_t hyphen = oldLine.find('-');
+    return hyphen != std::string::npos &&
+           newLine == oldLine.substr(0, hyphen) + oldLine.substr(hyphen + 2);
+}
+
+void CheckRun(int status) {
+    std::map<std::string, std::string> after = ListFiles();
+    std::string dropName = Upper(input.dropName);
+    std::string saveName = dropName.substr(0, 9) + "$$$";
+    std::string workName = dropName.substr(0, 9) + "$$R";
+    auto fileOf = [&](const std::map<std::string, std::string> &files, const std::string &name,
+                      std::string *bytes) {
+        auto found = files.find(name);
+        if (found == files.end()) return false;
+        if (bytes) *bytes = found->second;
+        return true;
+    };
+
+    if (status != 0 && status != 2 && status != 3 && status != 4 && status != 5)
+        Violation("an exit status the program never gives", status);
+    for (const auto &file : after)
+        if (file.first != dropName && file.first != saveName && file.first != workName &&
+            before.count(file.first) == 0)
+            Violation("a file the program has no business making", status);
+    if (before.count("EXITINFO.BBS") != after.count("EXITINFO.BBS") ||
+        (before.count("EXITINFO.BBS") && before["EXITINFO.BBS"] != after["EXITINFO.BBS"]))
+        Violation("EXITINFO.BBS changed", status);
+    if (status == 5 && after != before) Violation("a usage run touched a file", status);
+    if (status != 2 && after.count(workName)) Violation("the work file was left behind", status);
+
+    bool faultFired = faultArmed != 0 && TestHost.faultCountdown == 0;
+    bool searchMayFail = faultFired && (faultArmed & (1u << kStepSearch)) != 0;
+    ReportText report = LastReportLine(CaptureScreen());
+    if (faultFired && !searchMayFail && status != 2)
+        Violation("a failed file step went unreported", status);
+    if (status == 2) {
+        unsigned kinds = FailureKinds(report.text);
+        bool refused = report.text.compare(0, 12, " ooops, the ") == 0 &&
+                       report.text.find(" holds no AVATAR code") != std::string::npos;
+        if (!report.found || report.colour != 12 || (kinds == 0 && !refused))
+            Violation("status 2 without one of the file-failure lines", status);
+        if (faultFired && !searchMayFail && (kinds & faultArmed) == 0)
+            Violation("the failure line names another step than the one that failed", status);
+    }
+
+    const OptionFlagsRecord &f = OptionFlags;
+    int changing = (f.restore == 'y') + (f.errorFree == 'y') + (f.downgrade == 'y');
+    if (status == 5 || changing > 1 || searchMayFail) return;
+    std::string drop0, dropNow, saveNow;
+    bool hadDrop = fileOf(before, dropName, &drop0);
+    bool hasDrop = fileOf(after, dropName, &dropNow);
+    bool hasSave = fileOf(after, saveName, &saveNow);
+    if (changing == 0) {
+        if (after != before) Violation("the display changed a file", status);
+        return;
+    }
+
+    if (status == 2) {
+        // Whatever failed, the drop file's text is still whole somewhere.
+        if (!hadDrop) return;
+        std::string saved;
+        bool whole = false;
+        for (const std::string &name : {dropName, saveName, workName}) {
+            std::string bytes;
+            if (!fileOf(after, name, &bytes)) continue;
+            if (SameText(bytes, drop0)) whole = true;
+            // /O may have written the restored file and not yet renamed it.
+            for (const char *code : {"3\n", "2\n"})
+                if (f.restore == 'y' && Pieces(bytes) == Replaced(drop0, 10, code)) whole = true;
+        }
+        if (!whole) Violation("the drop file's content was lost", status);
+        return;
+    }
+
+    if (f.downgrade == 'y') {
+        if (status == 3) {
+            if (!hasDrop || dropNow != drop0) Violation("nothing to lower, yet changed", status);
+            if (hasSave) Violation("the unneeded save file was kept", status);
+        } else {
+            char code = PieceStart(drop0, 10);
+            if (code != '3' && code != '2') Violation("lowered a code that is not 3 or 2", status);
+            if (!hasDrop || Pieces(dropNow) != Replaced(drop0, 10, code == '3' ? "1\n" : "0\n"))
+                Violation("the lowered drop file is not the old one with line 10 lowered", status);
+            bool keep = f.discardSaveFile != 'y';
+            if (keep != hasSave || (keep && saveNow != CopyForm(drop0)))
+                Violation("the save file is not the drop file as it was", status);
+        }
+    } else if (f.restore == 'y') {
+        std::string save0;
+        bool hadSave = fileOf(before, saveName, &save0);
+        if (status == 0) {
+            if (hadSave || after != before) Violation("no save file, yet changed", status);
+        } else {
+            char code = PieceStart(save0, 10);
+            if (!hadSave || hasSave || (code != '3' && code != '2'))
+                Violation("restored without a save file holding a code", status);
+            if (!hasDrop || Pieces(dropNow) != Replaced(drop0, 10, std::string(1, code) + "\n"))
+                Violation("the restored drop file is not the old one with the saved code", status);
+        }
+    } else if (f.errorFree == 'y') {
+        if (status == 0 && after != before) Violation("not error-free, yet changed", status);
+        if (status == 3 &&
+            (!hasDrop || !LineFiveAsAllowed(drop0, dropNow, f.errorFreeRemove == 'y')))
+            Violation("line 5 is not as the marker rules allow, or another line changed", status);
+    }
+}
+
+void ExitHook(int status) {
+    CheckRun(status);
+    RemoveWorkDir();
+    _exit(0);
+}
+
+[[noreturn]] void RunOne(const std::string &path) {
+    input = ParseInput(ReadFileBytes(path));
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/emushift-fuzz-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (mkdtemp(buffer.data()) == 0) {
+        perror("mkdtemp");
+        _exit(120);
+    }
+    workDir = buffer.data();
+    std::string dropName = input.dropName;
+    if (input.hasDrop) WriteFileBytes(workDir + "/" + dropName, input.drop);
+    if (input.hasSave)
+        WriteFileBytes(workDir + "/" + Upper(dropName).substr(0, 9) + "$$$", input.save);
+    if (input.hasExitInfo) WriteFileBytes(workDir + "/EXITINFO.BBS", input.exitInfo);
+    before = ListFiles();
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull < 0 || dup2(devNull, 1) < 0 || chdir(workDir.c_str()) != 0) _exit(121);
+    close(devNull);
+
+    TestHostSettings host;
+    host.order = kListSorted;
+    host.faultSteps = input.faultSteps;
+    host.faultCountdown =
+        input.faultSteps != 0 && input.faultCountdown > 0 ? input.faultCountdown : 0;
+    faultArmed = host.faultCountdown > 0 ? input.faultSteps : 0;
+    host.exitHook = ExitHook;
+    TestHost = host;
+    ScreenReset(host.rows, host.cols);
+    std::vector<char *> argv;
+    argv.push_back((char *)"EMUSHIFT");
+    for (std::string &arg : input.args)
+        argv.push_back(&arg[0]);
+    argv.push_back(0);
+    CaptureDosVersion();
+    RunProgram((int)argv.size() - 1, argv.data());
+}
+
+void CollectInputs(const std::string &path, std::vector<std::string> &inputs) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        fprintf(stderr, "fuzz harness: no such input %s\n", path.c_str());
+        exit(2);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        inputs.push_back(path);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(path.c_str())) {
+        while (struct dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.' && strncmp(entry->d_name, "README", 6) != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names)
+        inputs.push_back(path + "/" + name);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s INPUT | DIR|FILE...\n", argv[0]);
+        return 2;
+    }
+    struct stat st;
+    if (argc == 2 && stat(argv[1], &st) == 0 && S_ISREG(st.st_mode)) RunOne(argv[1]);
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i)
+        CollectInputs(argv[i], inputs);
+    int failed = 0;
+    for (const std::string &path : inputs) {
+        fflush(stdout);
+        fflush(stderr);
+        pid_t child = fork();
+        if (child == 0) RunOne(path);
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
+            fprintf(stderr, "FAILED %s (%s %d)\n", path.c_str(),
+                    WIFEXITED(wstatus) ? "exit" : "signal",
+                    WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : WTERMSIG(wstatus));
+            ++failed;
+        }
+    }
+    printf("%zu inputs replayed, %d failed\n", inputs.size(), failed);
+    return failed == 0 && !inputs.empty() ? 0 : 1;
+}
