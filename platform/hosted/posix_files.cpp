@@ -1,6 +1,7 @@
 // DOS meaning on a POSIX directory: names resolve regardless of case, only
 // regular files count, and a file without write permission is read-only even
-// for root, as the DOS attribute would make it.
+// for root, as the DOS attribute would make it; in the same way a file
+// without read permission cannot be opened for reading, even by root.
 #include "platform/hosted/posix_files.h"
 
 #include <dirent.h>
@@ -80,7 +81,7 @@ int PosixFileOpen(const char *name, FileMode mode) {
         if (!exists) return -1;
         int fd = open(actual, O_RDONLY | O_CLOEXEC);
         if (fd < 0) return -1;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) == 0) {
             close(fd);
             return -1;
         }
