@@ -16,10 +16,18 @@ if ! command -v afl-fuzz >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq afl++
 fi
 
+# Every third instance runs under AddressSanitizer and UBSan; the others
+# under UBSan alone, which costs a quarter of ASan's time per execution.
 build="$top/build-fuzz"
 CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DEMUSHIFT_SANITIZE=ON -DEMUSHIFT_DOS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target emushift_fuzz emushift_fuzz_small >/dev/null
+CC=afl-clang-fast CXX=afl-clang-fast++ cmake -S "$top" -B "$build-ubsan" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEMUSHIFT_DOS=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=all" \
+    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined" >/dev/null
+for b in "$build" "$build-ubsan"; do
+    cmake --build "$b" -j"$(nproc)" --target emushift_fuzz emushift_fuzz_small >/dev/null
+done
 
 out="$build/campaign"
 rm -rf "$out"
@@ -33,8 +41,10 @@ i=0
 while [ "$i" -lt "$instances" ]; do
     if [ "$i" -eq 0 ]; then role="-M main"; else role="-S s$i"; fi
     # Every other instance runs the three-byte-block build.
-    harness="$build/tests/emushift_fuzz"
-    [ $((i % 2)) -eq 1 ] && harness="$build/tests/emushift_fuzz_small"
+    dir="$build-ubsan"
+    [ $((i % 3)) -eq 0 ] && dir="$build"
+    harness="$dir/tests/emushift_fuzz"
+    [ $((i % 2)) -eq 1 ] && harness="$dir/tests/emushift_fuzz_small"
     # shellcheck disable=SC2086
     afl-fuzz $role -i "$top/tests/fuzz/corpus" -o "$out" -x "$top/tests/fuzz/emushift.dict" \
         -m none -t 2000 -V "$seconds" -- "$harness" @@ >"$out/log-$i.txt" 2>&1 &

@@ -4,6 +4,7 @@
 //   emushift_fuzz INPUT          one run in this process (AFL's fork server)
 //   emushift_fuzz DIR|FILE...    every input in a child of its own (replay)
 // The input's layout is described in tests/fuzz/README.md.
+#include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -61,12 +62,14 @@ std::string Upper(std::string name) {
     return name;
 }
 
-// A drop-file name the section may give: DORINFO?.DEF in any case.
+// A drop-file name the section may give: DORINFO?.DEF in any case, with a
+// node character the program's search can match.
 bool IsDropName(const std::string &name) {
     std::string upper = Upper(name);
+    unsigned char node = upper.size() == 12 ? (unsigned char)upper[7] : 0;
     return upper.size() == 12 && upper.compare(0, 7, "DORINFO") == 0 &&
-           upper.compare(8, 4, ".DEF") == 0 && upper[7] > ' ' && upper[7] != '/' &&
-           upper[7] != '?' && upper[7] != '*' && upper[7] != '.';
+           upper.compare(8, 4, ".DEF") == 0 && node != 0 &&
+           (isalnum(node) || strchr("_-$", node) != 0);
 }
 
 void ApplySection(FuzzInput &in, const std::string &header, const std::string &body) {
