@@ -19,3 +19,9 @@ function(emushift_fuzz_harness name core)
 endfunction()
 emushift_fuzz_harness(emushift_fuzz emushift_test_core)
 emushift_fuzz_harness(emushift_fuzz_small emushift_small_core)
+emushift_test_program(emushift_robust_tests emushift_test_core robust_test.cpp fault_sweep_test.cpp)
+target_link_libraries(emushift_robust_tests PRIVATE emushift_robust_support)
+
+# The gigabyte drop file runs on the Linux program's 64 KiB stream blocks.
+emushift_test_program(emushift_big_file_tests emushift_core big_file_test.cpp)
+target_link_libraries(emushift_big_file_tests PRIVATE emushift_robust_support)

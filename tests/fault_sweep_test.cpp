@@ -1,0 +1,300 @@
+// Every file step of every operation made to fail in turn, and a disk that
+// runs full: each failure must show as the report line of the step that
+// failed, status 2, and the drop file's text must survive whole somewhere.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "run_checks.h"
+#include "scenario.h"
+
+namespace {
+
+const char *const kStepNames[kFileSteps] = {"open",   "read",   "write", "close",
+                                            "delete", "rename", "search"};
+
+// Upper-case name: bytes of every file in dir.
+std::map<std::string, std::string> FilesIn(const std::string &dir) {
+    std::map<std::string, std::string> files;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *entry = readdir(d)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string upper = name;
+            for (char &c : upper)
+                c = (char)toupper((unsigned char)c);
+            files[upper] = ReadFileBytes(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    return files;
+}
+
+struct Layout {
+    std::vector<std::pair<std::string, std::string>> files; // name, fixture
+};
+
+RunResult RunOn(const std::vector<std::string> &args, const Layout &layout, TestHostSettings host,
+                std::map<std::string, std::string> *after) {
+    TempDir dir;
+    std::string work = dir.path() + "/work";
+    mkdir(work.c_str(), 0755);
+    for (const auto &file : layout.files)
+        WriteFileBytes(work + "/" + file.first, FixtureBytes(file.second));
+    host.order = kListSorted;
+    RunResult result = RunProgramIn(args, host, work, dir.path());
+    *after = FilesIn(work);
+    return result;
+}
+
+// The operations run restore, marker, downgrade, display, whatever the order
+// of the switches; this is that order for one switch.
+int OperationRank(const std::string &arg) {
+    switch (toupper((unsigned char)arg[1])) {
+    case 'O': return 0;
+    case 'R': return 1;
+    case 'I': return 2;
+    default: return 3;
+    }
+}
+
+struct SweepCase {
+    const char *name;
+    std::vector<std::string> args;
+    Layout layout;
+};
+
+std::vector<SweepCase> SweepCases() {
+    const std::pair<std::string, std::string> ra1{"DORINFO1.DEF", "ra1.def"},
+        ra3{"DORINFO1.DEF", "ra3.def"}, save3{"DORINFO1.$$$", "ra3.def"},
+        ef{"EXITINFO.BBS", "exitinfo-ef.bbs"};
+    return {
+        {"downgrade-3", {"/I"}, {{ra3}}},
+        {"downgrade-2", {"/I"}, {{{"DORINFO1.DEF", "ra2.def"}}}},
+        {"downgrade-long-lines", {"/I"}, {{{"DORINFO1.DEF", "long3.def"}}}},
+        {"downgrade-nothing-to-lower", {"/I"}, {{ra1, save3}}},
+        {"downgrade-discard", {"/IO"}, {{ra3}}},
+        {"restore", {"/O"}, {{ra1, save3}}},
+        {"restore-no-save", {"/O"}, {{ra1}}},
+        {"restore-refused", {"/O"}, {{ra1, {"DORINFO1.$$$", "ra1.def"}}}},
+        {"errorfree-insert", {"/R"}, {{ra3, ef}}},
+        {"errorfree-remove", {"/R-"}, {{{"DORINFO1.DEF", "ra3-R.def"}, ef}}},
+        {"errorfree-not", {"/R"}, {{ra3, {"EXITINFO.BBS", "exitinfo-no.bbs"}}}},
+        {"display", {"/D"}, {{ra3}}},
+        {"restore-then-downgrade", {"/O", "/I"}, {{ra1, save3}}},
+        {"errorfree-then-downgrade", {"/R", "/I"}, {{ra3, ef}}},
+        {"downgrade-then-display", {"/I", "/D"}, {{ra3}}},
+        {"everything", {"/O", "/R", "/I", "/D"}, {{ra1, save3, ef}}},
+    };
+}
+
+// GoogleTest names a failing case by this.
+void PrintTo(const SweepCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class FaultSweepTest : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(FaultSweepTest, EveryFailingStepIsReportedAndLosesNothing) {
+    const SweepCase &c = GetParam();
+    std::map<std::string, std::string> files;
+
+    // The drop file's text after each operation that may have run before a
+    // failure: as it was, then after the first operation, and so on.
+    std::vector<std::string> sorted = c.args;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string &a, const std::string &b) {
+        return OperationRank(a) < OperationRank(b);
+    });
+    std::vector<std::string> texts;
+    for (const auto &file : c.layout.files)
+        if (file.first == "DORINFO1.DEF") texts.push_back(FixtureBytes(file.second));
+    for (size_t k = 1; k <= sorted.size(); ++k) {
+        RunOn(std::vector<std::string>(sorted.begin(), sorted.begin() + (long)k), c.layout,
+              TestHostSettings(), &files);
+        // A restore that went through leaves the drop file where the save was.
+        for (const char *name : {"DORINFO1.DEF", "DORINFO1.$$$"})
+            if (files.count(name)) texts.push_back(files[name]);
+    }
+
+    RunResult clean = RunOn(c.args, c.layout, TestHostSettings(), &files);
+    ASSERT_EQ((size_t)kFileSteps, clean.steps.size());
+    std::string exitInfo;
+    for (const auto &file : c.layout.files)
+        if (file.first == "EXITINFO.BBS") exitInfo = FixtureBytes(file.second);
+
+    for (int kind = 0; kind < kFileSteps; ++kind) {
+        for (int n = 1; n <= clean.steps[(size_t)kind]; ++n) {
+            SCOPED_TRACE(std::string(kStepNames[kind]) + " step " + std::to_string(n) + " of " +
+                         std::to_string(clean.steps[(size_t)kind]) + " fails");
+            TestHostSettings host;
+            host.faultSteps = 1u << kind;
+            host.faultCountdown = n;
+            RunResult result = RunOn(c.args, c.layout, host, &files);
+            ReportText report = LastReportLine(result.screen);
+            // A step made after the run had failed already changes nothing.
+            bool asClean = clean.status == 2 && result.status == 2 &&
+                           LastReportLine(clean.screen).text == report.text;
+            if (!asClean && (kind != kStepSearch || result.status == 2)) {
+                // A failing search ends the listing early: it may find
+                // nothing, or nothing more than it had already found.
+                EXPECT_EQ(2, result.status);
+                EXPECT_EQ(12, report.colour) << report.text;
+                EXPECT_NE(0u, FailureKinds(report.text) & (1u << kind))
+                    << "the report line is not that of a failed " << kStepNames[kind] << ": \""
+                    << report.text << "\"";
+            }
+            bool whole = texts.empty();
+            for (const char *name : {"DORINFO1.DEF", "DORINFO1.$$$", "DORINFO1.$$R"})
+                for (const std::string &text : texts)
+                    if (files.count(name) && SameText(files[name], text)) whole = true;
+            EXPECT_TRUE(whole) << "no file holds the drop file's text whole";
+            for (const auto &file : files)
+                EXPECT_TRUE(file.first == "DORINFO1.DEF" || file.first == "DORINFO1.$$$" ||
+                            file.first == "DORINFO1.$$R" || file.first == "EXITINFO.BBS")
+                    << "unexpected file " << file.first;
+            if (!exitInfo.empty()) {
+                EXPECT_EQ(exitInfo, files["EXITINFO.BBS"]);
+            }
+        }
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<SweepCase> &info) {
+    std::string name;
+    for (const char *p = info.param.name; *p != 0; ++p)
+        name += isalnum((unsigned char)*p) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultSweepTest, testing::ValuesIn(SweepCases()), CaseName);
+
+// ---- A full disk -------------------------------------------------------------
+
+// A small tmpfs for one test, unmounted again however the test ends.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const std::string &mountPoint) : path_(mountPoint) {
+        mkdir(path_.c_str(), 0755);
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=1m") == 0;
+        error_ = errno;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const {
+        return mounted_;
+    }
+    const char *error() const {
+        return strerror(error_);
+    }
+
+    // Fills the disk, then frees exactly freeBytes (a whole number of pages).
+    bool FillLeaving(off_t freeBytes) {
+        std::string filler = path_ + "/FILLER.BIN";
+        int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) return false;
+        static const char kBlock[4096] = {1};
+        off_t size = 0;
+        for (ssize_t wrote; (wrote = write(fd, kBlock, sizeof kBlock)) > 0;)
+            size += wrote;
+        bool full = errno == ENOSPC;
+        off_t pages = (size + 4095) / 4096 * 4096;
+        bool ok = full && pages >= freeBytes && ftruncate(fd, pages - freeBytes) == 0;
+        close(fd);
+        return ok;
+    }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+struct FullDiskCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string drop;
+    bool roomForCopy; // room for the save or work copy, none for the rewrite
+    const char *report;
+};
+
+// A drop file with bare LFs: its copy, with CR LF, needs more room.
+std::string BareLfDrop() {
+    std::string drop = TextForm(FixtureBytes("ra3.def"));
+    for (int i = 0; i < 5000; ++i)
+        drop += "padding\n";
+    return drop;
+}
+
+void PrintTo(const FullDiskCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class FullDiskTest : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDiskTest, ShowsAsTheCloseFailureAndLosesNothing) {
+    const FullDiskCase &c = GetParam();
+    TempDir dir;
+    SmallDisk disk(dir.path() + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+    std::string work = dir.path() + "/disk";
+    WriteFileBytes(work + "/DORINFO1.DEF", c.drop);
+    WriteFileBytes(work + "/EXITINFO.BBS", FixtureBytes("exitinfo-ef.bbs"));
+    off_t copyPages = ((off_t)CopyForm(c.drop).size() + 4095) / 4096 * 4096;
+    ASSERT_TRUE(disk.FillLeaving(c.roomForCopy ? copyPages : 0));
+
+    TestHostSettings host;
+    RunResult result = RunProgramIn(c.args, host, work, dir.path());
+    EXPECT_EQ(2, result.status);
+    ReportText report = LastReportLine(result.screen);
+    EXPECT_EQ(c.report, report.text);
+    EXPECT_EQ(12, report.colour);
+    std::map<std::string, std::string> files = FilesIn(work);
+    bool whole = false;
+    for (const char *name : {"DORINFO1.DEF", "DORINFO1.$$$", "DORINFO1.$$R"})
+        if (files.count(name) && SameText(files[name], c.drop)) whole = true;
+    EXPECT_TRUE(whole) << "no file holds the drop file's text whole";
+}
+
+std::vector<FullDiskCase> FullDiskCases() {
+    std::string ra3 = FixtureBytes("ra3.def");
+    return {
+        {"downgrade-no-room", {"/I"}, ra3, false, " ooops, couldn't close the DORINFO1.$$$ file!"},
+        {"errorfree-no-room", {"/R"}, ra3, false, " ooops, couldn't close the DORINFO1.$$R file!"},
+        {"downgrade-no-room-to-rewrite",
+         {"/I"},
+         BareLfDrop(),
+         true,
+         " ooops, couldn't close the DORINFO1.DEF file!"},
+        {"errorfree-no-room-to-rewrite",
+         {"/R"},
+         BareLfDrop(),
+         true,
+         " ooops, couldn't close the DORINFO1.DEF file!"},
+    };
+}
+
+std::string FullDiskName(const testing::TestParamInfo<FullDiskCase> &info) {
+    std::string name;
+    for (const char *p = info.param.name; *p != 0; ++p)
+        name += isalnum((unsigned char)*p) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmpfs, FullDiskTest, testing::ValuesIn(FullDiskCases()), FullDiskName);
+
+} // namespace
