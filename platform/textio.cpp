@@ -62,22 +62,42 @@ static bool Refill(Stream *stream) {
 }
 
 int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
-    int stored = 0;
-    while (stored < capacity - 1) {
+    const bool text = stream->text;
+    char *put = buffer;
+    char *const full = buffer + capacity - 1;
+    while (put < full) {
         if (stream->atEnd || !Refill(stream)) {
             stream->atEnd = true;
             break;
         }
-        char c = stream->buffer[stream->start++];
-        if (stream->text && c == '\r') continue;
-        if (stream->text && c == 0x1A) {
-            // Ctrl-Z ends the data for good: later reads find nothing either.
-            stream->atEnd = true;
-            break;
+        // The bytes held are scanned in place: above Ctrl-Z no byte is one
+        // of LF, CR or Ctrl-Z, so one compare passes most of them on.
+        const char *in = stream->buffer + stream->start;
+        const char *const held = stream->buffer + stream->fill;
+        bool pieceEnds = false;
+        while (in < held && put < full) {
+            char c = *in++;
+            if ((unsigned char)c > 0x1A) {
+                *put++ = c;
+                continue;
+            }
+            if (text && c == '\r') continue;
+            if (text && c == 0x1A) {
+                // Ctrl-Z ends the data for good: later reads find nothing either.
+                stream->atEnd = true;
+                pieceEnds = true;
+                break;
+            }
+            *put++ = c;
+            if (c == '\n') {
+                pieceEnds = true;
+                break;
+            }
         }
-        buffer[stored++] = c;
-        if (c == '\n') break;
+        stream->start = (int)(in - stream->buffer);
+        if (pieceEnds) break;
     }
+    int stored = (int)(put - buffer);
     if (stored == 0 && stream->atEnd) return -1;
     buffer[stored] = 0;
     return stored;
@@ -104,19 +124,26 @@ static void WriteOut(int handle, const char *data, int length, bool *failed) {
     }
 }
 
-static void PutByte(Stream *stream, char c) {
-    if (stream->fill == EMU_STREAM_BUFFER) {
-        WriteOut(stream->handle, stream->buffer, stream->fill, &stream->failed);
-        stream->fill = 0;
-    }
-    stream->buffer[stream->fill++] = c;
+// Hands the full block to the OS; returns the new fill, 0.
+static int FlushBlock(Stream *stream, int fill) {
+    WriteOut(stream->handle, stream->buffer, fill, &stream->failed);
+    return 0;
 }
 
 void StreamWrite(Stream *stream, const char *data, int length) {
+    // The fill stays in a register: stores into the block may not touch it.
+    const bool text = stream->text;
+    int fill = stream->fill;
     for (int i = 0; i < length; ++i) {
-        if (stream->text && data[i] == '\n') PutByte(stream, '\r');
-        PutByte(stream, data[i]);
+        char c = data[i];
+        if (c == '\n' && text) {
+            if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
+            stream->buffer[fill++] = '\r';
+        }
+        if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
+        stream->buffer[fill++] = c;
     }
+    stream->fill = fill;
 }
 
 int StreamReadByteAt(Stream *stream, long offset) {
