@@ -14,4 +14,7 @@ cmake --build "$top/build" -j"$jobs"
 cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DEMUSHIFT_SANITIZE=ON \
     -DEMUSHIFT_DOS=OFF >/dev/null
 cmake --build "$top/build-sanitize" -j"$jobs"
-(cd "$top/build-sanitize" && ctest --output-on-failure -j"$jobs")
+# A finding aborts the process it is in, so that no run can pass for one
+# that ended with the status the sanitizer's own exit gives.
+(cd "$top/build-sanitize" && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs")
