@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "run_checks.h"
 #include "scenario.h"
@@ -40,6 +41,17 @@ std::map<std::string, std::string> FilesIn(const std::string &dir) {
         closedir(d);
     }
     return files;
+}
+
+// True when the drop, save or work file holds one of texts whole.
+bool HoldsOneOf(const std::map<std::string, std::string> &files,
+                const std::vector<std::string> &texts) {
+    for (const char *name : {"DORINFO1.DEF", "DORINFO1.$$$", "DORINFO1.$$R"}) {
+        auto found = files.find(name);
+        for (const std::string &text : texts)
+            if (found != files.end() && SameText(found->second, text)) return true;
+    }
+    return false;
 }
 
 struct Layout {
@@ -155,11 +167,8 @@ TEST_P(FaultSweepTest, EveryFailingStepIsReportedAndLosesNothing) {
                     << "the report line is not that of a failed " << kStepNames[kind] << ": \""
                     << report.text << "\"";
             }
-            bool whole = texts.empty();
-            for (const char *name : {"DORINFO1.DEF", "DORINFO1.$$$", "DORINFO1.$$R"})
-                for (const std::string &text : texts)
-                    if (files.count(name) && SameText(files[name], text)) whole = true;
-            EXPECT_TRUE(whole) << "no file holds the drop file's text whole";
+            EXPECT_TRUE(texts.empty() || HoldsOneOf(files, texts))
+                << "no file holds the drop file's text whole";
             for (const auto &file : files)
                 EXPECT_TRUE(file.first == "DORINFO1.DEF" || file.first == "DORINFO1.$$$" ||
                             file.first == "DORINFO1.$$R" || file.first == "EXITINFO.BBS")
@@ -171,14 +180,8 @@ TEST_P(FaultSweepTest, EveryFailingStepIsReportedAndLosesNothing) {
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<SweepCase> &info) {
-    std::string name;
-    for (const char *p = info.param.name; *p != 0; ++p)
-        name += isalnum((unsigned char)*p) ? *p : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Operations, FaultSweepTest, testing::ValuesIn(SweepCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Operations, FaultSweepTest, testing::ValuesIn(SweepCases()),
+                         CaseName<SweepCase>);
 
 // ---- A full disk -------------------------------------------------------------
 
@@ -264,10 +267,7 @@ TEST_P(FullDiskTest, ShowsAsTheCloseFailureAndLosesNothing) {
     EXPECT_EQ(c.report, report.text);
     EXPECT_EQ(12, report.colour);
     std::map<std::string, std::string> files = FilesIn(work);
-    bool whole = false;
-    for (const char *name : {"DORINFO1.DEF", "DORINFO1.$$$", "DORINFO1.$$R"})
-        if (files.count(name) && SameText(files[name], c.drop)) whole = true;
-    EXPECT_TRUE(whole) << "no file holds the drop file's text whole";
+    EXPECT_TRUE(HoldsOneOf(files, {c.drop})) << "no file holds the drop file's text whole";
 }
 
 std::vector<FullDiskCase> FullDiskCases() {
@@ -288,13 +288,7 @@ std::vector<FullDiskCase> FullDiskCases() {
     };
 }
 
-std::string FullDiskName(const testing::TestParamInfo<FullDiskCase> &info) {
-    std::string name;
-    for (const char *p = info.param.name; *p != 0; ++p)
-        name += isalnum((unsigned char)*p) ? *p : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Tmpfs, FullDiskTest, testing::ValuesIn(FullDiskCases()), FullDiskName);
+INSTANTIATE_TEST_SUITE_P(Tmpfs, FullDiskTest, testing::ValuesIn(FullDiskCases()),
+                         CaseName<FullDiskCase>);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "run_checks.h"
 #include "scenario.h"
@@ -268,13 +269,6 @@ TEST_P(OddFileTest, EndsInItsOwnReportLine) {
     EXPECT_TRUE(files.empty()) << files;
 }
 
-std::string CaseName(const testing::TestParamInfo<OddCase> &info) {
-    std::string name;
-    for (const char *p = info.param.name; *p != 0; ++p)
-        name += isalnum((unsigned char)*p) ? *p : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Made, OddFileTest, testing::ValuesIn(OddCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Made, OddFileTest, testing::ValuesIn(OddCases()), CaseName<OddCase>);
 
 } // namespace
