@@ -1,0 +1,105 @@
+#!/bin/sh
+# Speed and peak memory of the Linux program: each operation on a 13-line
+# drop file against /bin/true and sed -i, /I on a 100 MB drop file against
+# cp and sed -i, and the sizes of the programs (EMUSHIFT.COM among them).
+#   sh scripts/bench.sh [BUILD_DIR]      (default: build, made when missing)
+# Everything runs in a session of its own (setsid), so the programs have no
+# controlling terminal: EMUSHIFT finds no /dev/tty to mirror its screen to
+# and the figures are those of the program, not of a terminal.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+if [ -z "${EMUSHIFT_BENCH_DETACHED:-}" ]; then
+    EMUSHIFT_BENCH_DETACHED=1 exec setsid -w sh "$0" "$build"
+fi
+for tool in hyperfine /usr/bin/time sed cp; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "bench: $tool is missing (sh scripts/install-test-deps.sh installs it)" >&2
+        exit 1
+    }
+done
+if [ ! -x "$build/emushift" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target emushift >/dev/null
+fi
+prog="$build/emushift"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fixtures="$top/tests/fixtures"
+cp "$fixtures/exitinfo-ef.bbs" EXITINFO.BBS
+
+# The state each command starts from, laid out before every run.
+cat >reset-small.sh <<EOF
+cp "$fixtures/ra3.def" DORINFO1.DEF; rm -f 'DORINFO1.\$\$\$'
+EOF
+cat >reset-restore.sh <<EOF
+cp "$fixtures/ra1.def" DORINFO1.DEF; cp "$fixtures/ra3.def" 'DORINFO1.\$\$\$'
+EOF
+# 100 MB: the sample drop file, then lines as long as a drop file's.
+{
+    cat "$fixtures/ra3.def"
+    yes 'SPRINGFIELD, SOMEWHERE IN THE COUNTY OF ORANGE' | head -c 100000000 | sed 's/$/\r/'
+} >big.master
+head -c 1000000 big.master >mb.master
+cat >reset-mb.sh <<'EOF'
+cp mb.master DORINFO1.DEF; rm -f 'DORINFO1.$$$'
+EOF
+cat >reset-big.sh <<'EOF'
+cp big.master DORINFO1.DEF; rm -f 'DORINFO1.$$$' big.copy
+EOF
+
+# mean seconds of each command, from hyperfine's CSV (command,mean,...)
+measure() { # name runs prepare command...
+    name=$1 runs=$2 prepare=$3
+    shift 3
+    hyperfine -N -i --warmup 3 --runs "$runs" --prepare "sh $prepare" --export-csv "$name.csv" \
+        "$@" >/dev/null 2>&1
+    awk -F, 'NR > 1 { print $2 }' "$name.csv"
+}
+# peak resident memory in KiB of one run of the command
+peak() { # prepare command...
+    prepare=$1
+    shift
+    sh "$prepare"
+    /usr/bin/time -f '%M' -o peak.txt "$@" >/dev/null 2>&1 || true
+    tail -n 1 peak.txt
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%8.3f ms", s * 1000 }'; }
+
+echo "EMUSHIFT benchmark ($(nproc) cores, work directory on $(df -P . | awk 'NR == 2 { print $1 }'), no controlling terminal)"
+echo
+echo "13-line drop file              mean   vs /bin/true   vs sed -i   peak RSS"
+for op in "/I" "/O" "/R" "/D"; do
+    prepare=reset-small.sh
+    [ "$op" = "/O" ] && prepare=reset-restore.sh
+    set -- $(measure small 200 "$prepare" "$prog $op" "/bin/true" "sed -i 10s/^3/1/ DORINFO1.DEF")
+    rss=$(peak "$prepare" "$prog" "$op")
+    printf "  emushift %-4s %s   %8sx   %8sx   %6s KiB\n" "$op" "$(ms "$1")" "$(ratio "$1" "$2")" \
+        "$(ratio "$1" "$3")" "$rss"
+    true_ms=$2 sed_ms=$3
+done
+printf "  /bin/true     %s                             %6s KiB\n" "$(ms "$true_ms")" \
+    "$(peak reset-small.sh /bin/true)"
+printf "  sed -i        %s                             %6s KiB\n" "$(ms "$sed_ms")" \
+    "$(peak reset-small.sh sed -i '10s/^3/1/' DORINFO1.DEF)"
+
+echo
+echo "100 MB drop file, /I            mean   vs cp          vs sed -i   peak RSS"
+set -- $(measure big 5 reset-big.sh "$prog /I" "cp DORINFO1.DEF big.copy" \
+    "sed -i 10s/^3/1/ DORINFO1.DEF")
+printf "  emushift /I   %s   %8sx   %8sx   %6s KiB\n" "$(ms "$1")" "$(ratio "$1" "$2")" \
+    "$(ratio "$1" "$3")" "$(peak reset-big.sh "$prog" /I)"
+printf "  cp            %s                             %6s KiB\n" "$(ms "$2")" \
+    "$(peak reset-big.sh cp DORINFO1.DEF big.copy)"
+printf "  sed -i        %s                             %6s KiB\n" "$(ms "$3")" \
+    "$(peak reset-big.sh sed -i '10s/^3/1/' DORINFO1.DEF)"
+printf "  emushift /I on 1 MB, peak memory only       %6s KiB\n" "$(peak reset-mb.sh "$prog" /I)"
+
+echo
+echo "Program sizes"
+for file in "$build/emushift" "$build/emushift-8086" "$build/EMUSHIFT.COM"; do
+    [ -f "$file" ] && printf "  %-14s %8s bytes\n" "$(basename "$file")" "$(wc -c <"$file")"
+done
+[ -f "$build/EMUSHIFT.COM" ] || echo "  EMUSHIFT.COM   not built (configure with -DEMUSHIFT_DOS=ON)"
