@@ -256,7 +256,12 @@ void CheckRun(int status) {
                        report.text.find(" holds no AVATAR code") != std::string::npos;
         if (!report.found || report.colour != 12 || (kinds == 0 && !refused))
             Violation("status 2 without one of the file-failure lines", status);
-        if (faultFired && !searchMayFail && (kinds & faultArmed) == 0)
+        // A run that failed for a reason of its own closes its files on the
+        // way out, and a fault may fire there without a line of its own.
+        bool ownReason =
+            refused || ((kinds & (1u << kStepSearch)) != 0 && before.count(dropName) == 0) ||
+            (report.text.compare(0, 7, " ack - ") == 0 && !before.count("EXITINFO.BBS"));
+        if (faultFired && !searchMayFail && (kinds & faultArmed) == 0 && !ownReason)
             Violation("the failure line names another step than the one that failed", status);
     }
 
