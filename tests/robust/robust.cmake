@@ -1,5 +1,5 @@
-# Robustness: the fuzz harness and its corpus replay, the odd-file and
-# fault-sweep tests. Included from tests/CMakeLists.txt.
+# Robustness: the fuzz harness and its corpus replay, the odd-file,
+# fault-sweep, full-disk and gigabyte tests. Included from tests/CMakeLists.txt.
 add_library(emushift_robust_support STATIC ${CMAKE_CURRENT_LIST_DIR}/run_checks.cpp)
 target_include_directories(emushift_robust_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(emushift_robust_support PUBLIC emushift_scenario)
@@ -19,6 +19,8 @@ function(emushift_fuzz_harness name core)
 endfunction()
 emushift_fuzz_harness(emushift_fuzz emushift_test_core)
 emushift_fuzz_harness(emushift_fuzz_small emushift_small_core)
+
+# Odd files, every file step failing in turn, a full tmpfs.
 emushift_test_program(emushift_robust_tests emushift_test_core robust_test.cpp fault_sweep_test.cpp)
 target_link_libraries(emushift_robust_tests PRIVATE emushift_robust_support)
 
