@@ -209,6 +209,10 @@ std::string Escape(const std::string &bytes) {
 }
 
 std::string FormatScreen(const ScreenCapture &screen) {
+    // A run that died before its exit left no cells to show.
+    if (screen.chars.size() < (size_t)(screen.rows * screen.cols) ||
+        screen.attrs.size() < screen.chars.size())
+        return "no screen was captured\n";
     std::ostringstream out;
     out << "cursor " << screen.cursorRow << " " << screen.cursorCol << "\n";
     int background = 0;
