@@ -104,12 +104,6 @@ static void ClearPiece() {
     LineLength = 0;
 }
 
-// The piece counter stops at its top instead of wrapping, so that piece k of
-// a file of more than 65535 pieces is never found a second time.
-static void CountPiece(unsigned short *counter) {
-    if (*counter < 0xFFFF) ++*counter;
-}
-
 // A failed read ends a loop like the end of the data; it is reported here,
 // with the name of the file the slot holds.
 static void CheckRead(Stream *input) {
@@ -118,38 +112,39 @@ static void CheckRead(Stream *input) {
     ReportError(" ooops, couldn't read the %s file!\r\n\a\n", name, kStatusFileFailure);
 }
 
+// The loops go piece by piece only as far as they count: past piece k the
+// rest is copied or read in blocks, the same bytes with far less work, and
+// the counter can never wrap round to k again.
 int CopyAllLines(Stream *input, Stream *output) {
-    while (!StreamAtEnd(input)) {
-        ReadPiece(input);
-        WritePiece(output);
-        ClearPiece();
-    }
+    StreamCopyRest(input, output);
     CheckRead(input);
     return StreamClose(input);
 }
 
 void InspectLines(Stream *input, int k, void (*inspect)()) {
     unsigned short counter = 0;
-    while (!StreamAtEnd(input)) {
+    while (!StreamAtEnd(input) && counter < k) {
         ReadPiece(input);
-        CountPiece(&counter);
+        ++counter;
         if (counter == k) inspect();
         ClearPiece();
     }
+    StreamCopyRest(input, 0);
     CheckRead(input);
 }
 
 void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output)) {
     unsigned short counter = 0;
-    while (!StreamAtEnd(input)) {
+    while (!StreamAtEnd(input) && counter < k) {
         ReadPiece(input);
-        CountPiece(&counter);
+        ++counter;
         if (counter == k)
             replace(output);
         else
             WritePiece(output);
         ClearPiece();
     }
+    StreamCopyRest(input, output);
     CheckRead(input);
 }
 

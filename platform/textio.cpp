@@ -2,6 +2,8 @@
 // standard output stream, and the process exit that writes them all out.
 #include "platform/textio.h"
 
+#include <stddef.h>
+
 #include "emuconf.h"
 #include "platform/os.h"
 
@@ -130,20 +132,60 @@ static int FlushBlock(Stream *stream, int fill) {
     return 0;
 }
 
+// The first of byte in [from, to), or to. The library's memchr scans many
+// bytes a step; the DOS build brings its own.
+static const char *Find(const char *from, const char *to, char byte) {
+    const void *found = __builtin_memchr(from, byte, (size_t)(to - from));
+    return found != 0 ? (const char *)found : to;
+}
+
 void StreamWrite(Stream *stream, const char *data, int length) {
-    // The fill stays in a register: stores into the block may not touch it.
     const bool text = stream->text;
     int fill = stream->fill;
-    for (int i = 0; i < length; ++i) {
-        char c = data[i];
-        if (c == '\n' && text) {
+    const char *const end = data + length;
+    while (data < end) {
+        // The bytes before the next LF need nothing but room in the block.
+        const char *stop = text ? Find(data, end, '\n') : end;
+        while (data < stop) {
             if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
-            stream->buffer[fill++] = '\r';
+            int room = EMU_STREAM_BUFFER - fill;
+            int count = stop - data < room ? (int)(stop - data) : room;
+            __builtin_memcpy(stream->buffer + fill, data, (size_t)count);
+            fill += count;
+            data += count;
         }
+        if (data == end) break;
         if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
-        stream->buffer[fill++] = c;
+        stream->buffer[fill++] = '\r';
+        if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
+        stream->buffer[fill++] = *data++;
     }
     stream->fill = fill;
+}
+
+void StreamCopyRest(Stream *input, Stream *output) {
+    while (!input->atEnd) {
+        if (!Refill(input)) {
+            input->atEnd = true;
+            break;
+        }
+        const char *in = input->buffer + input->start;
+        const char *const held = input->buffer + input->fill;
+        // In text mode a run ends at a CR, which is dropped, or at a Ctrl-Z,
+        // which ends the data; a binary stream's block is one run.
+        const char *ctrlZ = input->text ? Find(in, held, 0x1A) : held;
+        while (in < ctrlZ) {
+            const char *run = in;
+            in = input->text ? Find(in, ctrlZ, '\r') : ctrlZ;
+            if (output != 0) StreamWrite(output, run, (int)(in - run));
+            if (in < ctrlZ) ++in;
+        }
+        if (ctrlZ < held) {
+            input->atEnd = true;
+            in = ctrlZ + 1;
+        }
+        input->start = (int)(in - input->buffer);
+    }
 }
 
 int StreamReadByteAt(Stream *stream, long offset) {

@@ -28,6 +28,11 @@ bool StreamFailed(const Stream *stream);
 // A failure is kept and reported by StreamClose.
 void StreamWrite(Stream *stream, const char *data, int length);
 
+// Copies the rest of input's data to output (or drops it when output is 0)
+// with the rules of StreamReadPiece and StreamWrite: the bytes are those a
+// piece-by-piece copy writes, and the end indicator is set the same way.
+void StreamCopyRest(Stream *input, Stream *output);
+
 // Reads the byte at offset from the start of a binary stream. Returns it
 // (0 to 255), or -1 when the stream holds no byte there or the read failed.
 int StreamReadByteAt(Stream *stream, long offset);

@@ -1,5 +1,6 @@
 // The memory functions the compiler may call on its own in a freestanding
-// build: string instructions, with DS = ES = the program's segment.
+// build (and memchr, which the text streams scan with): string
+// instructions, with DS = ES = the program's segment.
 #include <stddef.h>
 
 extern "C" {
@@ -28,6 +29,13 @@ void *memmove(void *target, const void *source, size_t count) {
                  :
                  : "memory");
     return target;
+}
+
+void *memchr(const void *area, int value, size_t count) {
+    const unsigned char *p = (const unsigned char *)area;
+    for (size_t i = 0; i < count; ++i)
+        if (p[i] == (unsigned char)value) return (void *)(p + i);
+    return 0;
 }
 
 int memcmp(const void *a, const void *b, size_t count) {
