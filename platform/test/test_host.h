@@ -25,14 +25,14 @@ struct TestHostSettings {
     unsigned short int2F4680 = 0x4680;     // AX after INT 2Fh 4680h
     unsigned short int2F1600 = 0x1600;     // AX after INT 2Fh 1600h
     ListingOrder order = kListAsIs;
-    bool stdoutIsConsole = false;          // standard output shows on the screen
-    bool graphicsMode = false;             // the screen is not in a text mode
-    unsigned faultSteps = 0;               // bit (1 << FileStep) for each step kind that counts
-    int faultCountdown = 0;                // the n-th counted step fails; 0: none
+    bool stdoutIsConsole = false; // standard output shows on the screen
+    bool graphicsMode = false;    // the screen is not in a text mode
+    unsigned faultSteps = 0;      // bit (1 << FileStep) for each step kind that counts
+    int faultCountdown = 0;       // the n-th counted step fails; 0: none
     int rows = 25, cols = 80;
-    const char *resultPath = 0;            // the run's result file, written at exit
-    const char *stdoutCopyPath = 0;        // console-mode copy of standard output's bytes
-    void (*exitHook)(int status) = 0;      // runs at exit after the result file, may end the process
+    const char *resultPath = 0;       // the run's result file, written at exit
+    const char *stdoutCopyPath = 0;   // console-mode copy of standard output's bytes
+    void (*exitHook)(int status) = 0; // runs at exit after the result file, may end the process
 };
 
 extern TestHostSettings TestHost;
