@@ -11,7 +11,7 @@
 
 const char kOpenFailed[] = " ooops, couldn't open the %s file!\r\n\a\n";
 const char kCreateFailed[] = " ooops, couldn't create the %s file!\r\n\a\n";
-const char kCloseFailed[] = " ooops, couldn't close the %s file!\r\n\a\n";
+static const char kCloseFailed[] = " ooops, couldn't close the %s file!\r\n\a\n";
 const char kNoDropFile[] = " darn, couldn't find a DORINFO1.DEF file!\r\n\a\n";
 
 char DropFileName[kNameCapacity];
@@ -104,48 +104,46 @@ static void ClearPiece() {
     LineLength = 0;
 }
 
-// A failed read ends a loop like the end of the data; it is reported here,
-// with the name of the file the slot holds.
-static void CheckRead(Stream *input) {
+void CheckRead(Stream *input) {
     if (!StreamFailed(input)) return;
     const char *name = input == DropStream ? DropFileName : SaveFileName;
     ReportError(" ooops, couldn't read the %s file!\r\n\a\n", name, kStatusFileFailure);
 }
 
 // The loops go piece by piece only as far as they count: past piece k the
-// rest is copied or read in blocks, the same bytes with far less work, and
-// the counter can never wrap round to k again.
-int CopyAllLines(Stream *input, Stream *output) {
+// rest is copied (or, without output, read) in blocks, the same bytes with
+// far less work, and the counter can never wrap round to k again. Piece k
+// goes to replace when there is one, else to inspect.
+static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
+                       void (*replace)(Stream *output)) {
+    unsigned short counter = 0;
+    while (!StreamAtEnd(input) && counter < k) {
+        ReadPiece(input);
+        ++counter;
+        if (counter != k) {
+            if (output != 0) WritePiece(output);
+        } else if (replace != 0) {
+            replace(output);
+        } else {
+            inspect();
+        }
+        ClearPiece();
+    }
     StreamCopyRest(input, output);
     CheckRead(input);
+}
+
+int CopyAllLines(Stream *input, Stream *output) {
+    PassPieces(input, output, 0, 0, 0);
     return StreamClose(input);
 }
 
 void InspectLines(Stream *input, int k, void (*inspect)()) {
-    unsigned short counter = 0;
-    while (!StreamAtEnd(input) && counter < k) {
-        ReadPiece(input);
-        ++counter;
-        if (counter == k) inspect();
-        ClearPiece();
-    }
-    StreamCopyRest(input, 0);
-    CheckRead(input);
+    PassPieces(input, 0, k, inspect, 0);
 }
 
 void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output)) {
-    unsigned short counter = 0;
-    while (!StreamAtEnd(input) && counter < k) {
-        ReadPiece(input);
-        ++counter;
-        if (counter == k)
-            replace(output);
-        else
-            WritePiece(output);
-        ClearPiece();
-    }
-    StreamCopyRest(input, output);
-    CheckRead(input);
+    PassPieces(input, output, k, 0, replace);
 }
 
 const char *EmulationName(char code) {

@@ -13,7 +13,6 @@ enum {
 // The failure messages of the file steps; "%s" stands for the file's name.
 extern const char kOpenFailed[];   // " ooops, couldn't open the %s file!"
 extern const char kCreateFailed[]; // " ooops, couldn't create the %s file!"
-extern const char kCloseFailed[];  // " ooops, couldn't close the %s file!"
 extern const char kNoDropFile[];   // " darn, couldn't find a DORINFO1.DEF file!"
 
 extern char DropFileName[kNameCapacity];
@@ -65,6 +64,10 @@ bool ReadPiece(Stream *input);
 
 // Writes the piece in LineBuffer to output unchanged.
 void WritePiece(Stream *output);
+
+// Reports a failed read of input (the drop file's slot or the save file's)
+// and ends with status 2; returns when input read without failure.
+void CheckRead(Stream *input);
 
 // Copies all of input to output, closes input and returns that close's
 // result (0 on success). output stays open.

@@ -123,8 +123,7 @@ void ShowDropFile(int argc) {
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
     while (!StreamAtEnd(DropStream))
         ReadOnePass();
-    if (StreamFailed(DropStream))
-        ReportError(" ooops, couldn't read the %s file!\r\n\a\n", DropFileName, kStatusFileFailure);
+    CheckRead(DropStream);
 
     const DropFileSummaryRecord &s = DropFileSummary;
     if (argc == 2) ShowDescriptionLine();

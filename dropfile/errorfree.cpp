@@ -21,16 +21,10 @@ static char TailPart[kPartCapacity];
 static char RebuiltLine[kRebuiltCapacity];
 static int headLength, tailLength, rebuiltLength;
 
-// Index of the first c in front of the line end of the piece, or -1.
+// Index of the first c among the piece's first end characters, or -1.
 static int FindBeforeLineEnd(char c, int lineEnd) {
     for (int i = 0; i < lineEnd; ++i)
         if (LineBuffer[i] == c) return i;
-    return -1;
-}
-
-static int FindLineEnd() {
-    for (int i = 0; i < LineLength; ++i)
-        if (LineBuffer[i] == '\n') return i;
     return -1;
 }
 
@@ -81,7 +75,7 @@ static void KeepUnsplittable(Stream *output) {
 }
 
 static void InsertMarker(Stream *output) {
-    int lineEnd = FindLineEnd();
+    int lineEnd = FindBeforeLineEnd('\n', LineLength);
     int comma = lineEnd < 0 ? -1 : FindBeforeLineEnd(',', lineEnd);
     if (comma <= 0) return KeepUnsplittable(output);
     if (LineBuffer[comma - 1] != 'D') {
@@ -96,7 +90,7 @@ static void InsertMarker(Stream *output) {
 }
 
 static void RemoveMarker(Stream *output) {
-    int lineEnd = FindLineEnd();
+    int lineEnd = FindBeforeLineEnd('\n', LineLength);
     if (lineEnd < 0) return KeepUnsplittable(output);
     int hyphen = FindBeforeLineEnd('-', lineEnd);
     if (hyphen < 0) {

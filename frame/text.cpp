@@ -23,14 +23,6 @@ void TextClear(char *text) {
         text[i] = 0;
 }
 
-bool TextEqual(const char *a, const char *b) {
-    while (*a != 0 && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
 // Appends the decimal digits of value; returns the new count.
 static int PutNumber(char *target, int capacity, int count, int value) {
     char digits[12];

@@ -13,9 +13,6 @@ int TextCopy(char *target, int capacity, const char *source);
 // Sets every character of the buffer's current string to zero.
 void TextClear(char *text);
 
-// True when the two strings are equal.
-bool TextEqual(const char *a, const char *b);
-
 // Formats into target, at most capacity - 1 characters and a terminator:
 // "%s" inserts text, the first "%d" inserts first, a second "%d" second.
 // Every other character is copied. Returns the count stored.
