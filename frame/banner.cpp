@@ -5,7 +5,7 @@
 #include "frame/report.h"
 
 void ShowBanner() {
-    ConsoleText(kLightCyan, "EMUSHIFT" EMU_VERSION_TEXT "  [C++ / GNU toolchain]\r\n");
+    ConsoleText(kLightCyan, "EMUSHIFT" EMU_VERSION_TEXT "  [C++]\r\n");
     ConsoleText(kCyan, "written by the EMUSHIFT developers\r\n");
-    ConsoleText(kCyan, "Copyright (c) 2026 the EMUSHIFT developers, all rights reserved\r\n\n");
+    ConsoleText(kCyan, "Copyright (c) 2026 the EMUSHIFT developers, MIT licence\r\n\n");
 }
