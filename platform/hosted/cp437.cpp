@@ -1,4 +1,5 @@
-// Code page 437 as Unicode, for showing DOS screen cells on a UTF-8 terminal.
+// Code page 437 as Unicode, for showing DOS screen cells on a UTF-8 terminal
+// or a Unicode console, and for reading such cells back.
 #include "platform/hosted/cp437.h"
 
 static const unsigned short kCodePage437[256] = {
@@ -25,6 +26,18 @@ static const unsigned short kCodePage437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+unsigned Cp437ToUnicode(unsigned char ch) {
+    return kCodePage437[ch];
+}
+
+unsigned char Cp437FromUnicode(unsigned cp, unsigned char fallback) {
+    // Blanks first: byte 0 shows as one too, yet a blank cell is 0x20.
+    if (cp == 0x20) return 0x20;
+    for (int ch = 0; ch < 256; ++ch)
+        if (kCodePage437[ch] == cp) return (unsigned char)ch;
+    return fallback;
+}
 
 int Cp437ToUtf8(unsigned char ch, char *out) {
     unsigned cp = kCodePage437[ch];

@@ -4,12 +4,8 @@
 #ifndef EMUSHIFT_PLATFORM_HOSTED_POSIX_FILES_H
 #define EMUSHIFT_PLATFORM_HOSTED_POSIX_FILES_H
 
+#include "platform/hosted/dos_names.h"
 #include "platform/os.h"
-
-// True when name is a DOS 8.3 name that the DOS wildcard pattern matches:
-// "?" matches any one character of the blank-padded 8-character base or
-// 3-character extension, "*" the rest of its part; letters in any case.
-bool DosNameMatches(const char *pattern, const char *name);
 
 int PosixFileOpen(const char *name, FileMode mode);
 int PosixFileRead(int handle, char *buffer, int capacity);

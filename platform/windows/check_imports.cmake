@@ -1,0 +1,22 @@
+# Fails when the Windows program EXE imports a DLL that not every Windows has
+# (OBJDUMP is the cross binutils' objdump); prints its size and its imports.
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+get_filename_component(name ${EXE} NAME)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
+set(imports "")
+foreach(line ${lines})
+  string(REPLACE "DLL Name: " "" dll "${line}")
+  string(TOUPPER "${dll}" dll)
+  list(APPEND imports ${dll})
+  # The system's own DLLs only: no libgcc, libstdc++, winpthread or UCRT.
+  if(NOT dll MATCHES "^(KERNEL32|MSVCRT|USER32|ADVAPI32)\\.DLL$")
+    file(REMOVE ${EXE})
+    message(FATAL_ERROR "${name} imports ${dll}: link it statically")
+  endif()
+endforeach()
+file(SIZE ${EXE} size)
+string(REPLACE ";" " " imports "${imports}")
+message(STATUS "${name} (${CMAKE_SYSTEM_PROCESSOR}): ${size} bytes, imports ${imports}")

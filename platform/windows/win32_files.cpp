@@ -1,0 +1,164 @@
+// DOS meaning on a Win32 directory: handles are small numbers as DOS gives
+// them, standard output is number 1, only disk files open, and the search
+// lists ordinary files (no directories, hidden or system files) by the DOS
+// wildcard rule on the long name, as the Linux build does.
+#include "platform/windows/win32_files.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/hosted/dos_names.h"
+
+// Three streams, standard output and room to spare; 0 and 2 are never given.
+enum { kHandles = 8, kFirstFree = 3 };
+static HANDLE handles[kHandles];
+
+// The Win32 handle behind a DOS handle, or 0 when it is not open.
+static HANDLE Lookup(int handle) {
+    if (handle < 0 || handle >= kHandles) return 0;
+    if (handle == kStdoutHandle && handles[handle] == 0) {
+        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        handles[handle] = out == INVALID_HANDLE_VALUE ? 0 : out;
+    }
+    return handles[handle];
+}
+
+// True when name is a read-only file or a directory. Windows refuses to
+// write or delete such a file by itself, Wine run by root does not.
+static bool ReadOnly(const char *name) {
+    DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
+}
+
+int Win32FileOpen(const char *name, FileMode mode) {
+    int handle = kFirstFree;
+    while (handle < kHandles && handles[handle] != 0)
+        ++handle;
+    if (handle == kHandles) return -1;
+    if (mode == kFileCreate && ReadOnly(name)) return -1;
+    // An existing file keeps its attributes and is cut to nothing below.
+    HANDLE file = mode == kFileRead
+                      ? CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0)
+                      : CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, 0, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    // A device name (CON, NUL, COM1) or a pipe is no drop file.
+    if (GetFileType(file) != FILE_TYPE_DISK || (mode == kFileCreate && !SetEndOfFile(file))) {
+        CloseHandle(file);
+        return -1;
+    }
+    handles[handle] = file;
+    return handle;
+}
+
+int Win32FileRead(int handle, char *buffer, int capacity) {
+    HANDLE file = Lookup(handle);
+    DWORD got = 0;
+    if (file == 0 || !ReadFile(file, buffer, (DWORD)capacity, &got, 0)) return -1;
+    return (int)got;
+}
+
+int Win32FileWrite(int handle, const char *data, int length) {
+    HANDLE file = Lookup(handle);
+    DWORD wrote = 0;
+    if (file == 0 || !WriteFile(file, data, (DWORD)length, &wrote, 0)) return -1;
+    return (int)wrote;
+}
+
+int Win32FileSeek(int handle, long offset) {
+    HANDLE file = Lookup(handle);
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    return file != 0 && SetFilePointerEx(file, to, 0, FILE_BEGIN) ? 0 : -1;
+}
+
+int Win32FileClose(int handle) {
+    HANDLE file = Lookup(handle);
+    if (file == 0) return -1;
+    handles[handle] = 0;
+    return CloseHandle(file) ? 0 : -1;
+}
+
+bool Win32FileIsDevice(int handle) {
+    HANDLE file = Lookup(handle);
+    return file != 0 && GetFileType(file) == FILE_TYPE_CHAR;
+}
+
+int Win32FileDelete(const char *name) {
+    // Read-only files and directories stay, as on DOS.
+    return !ReadOnly(name) && DeleteFileA(name) ? 0 : -1;
+}
+
+int Win32FileRename(const char *from, const char *to) {
+    // Without MOVEFILE_REPLACE_EXISTING an existing name makes it fail.
+    return MoveFileA(from, to) ? 0 : -1;
+}
+
+static struct {
+    bool open; // a listing is under way in find
+    HANDLE find;
+    bool pending;           // entry holds a listed name not looked at yet
+    WIN32_FIND_DATAA entry; // the entry the listing gave last
+    char pattern[16];
+    char name[13];
+} search;
+
+// True for a listed entry the DOS search with attribute mask 0 would give.
+static bool OrdinaryFile(const WIN32_FIND_DATAA &entry) {
+    const DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    if ((entry.dwFileAttributes & kNotOrdinary) != 0) return false;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+    // A link counts as what it points at; a dangling one is no file.
+    HANDLE target = CreateFileA(entry.cFileName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+    if (target == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool file = GetFileInformationByHandle(target, &info) &&
+                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(target);
+    return file;
+}
+
+static void EndSearch() {
+    if (search.open) FindClose(search.find);
+    search.open = false;
+    search.pending = false;
+}
+
+const char *Win32FindNext() {
+    while (search.open) {
+        if (!search.pending && !FindNextFileA(search.find, &search.entry)) break;
+        search.pending = false;
+        const WIN32_FIND_DATAA &entry = search.entry;
+        if (!OrdinaryFile(entry) || !DosNameMatches(search.pattern, entry.cFileName)) continue;
+        // An 8.3 name that matched fits; in capitals, as DOS reports names.
+        int i = 0;
+        for (; entry.cFileName[i] != 0 && i < (int)sizeof search.name - 1; ++i) {
+            char c = entry.cFileName[i];
+            search.name[i] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+        search.name[i] = 0;
+        return search.name;
+    }
+    EndSearch();
+    return 0;
+}
+
+const char *Win32FindFirst(const char *pattern) {
+    EndSearch();
+    int length = 0;
+    while (pattern[length] != 0)
+        ++length;
+    if (length >= (int)sizeof search.pattern) return 0;
+    for (int i = 0; i <= length; ++i)
+        search.pattern[i] = pattern[i];
+    // Every name is listed and the DOS rule picks: Windows's own wildcards
+    // also match long names through their short ones.
+    search.find = FindFirstFileA("*", &search.entry);
+    search.open = search.find != INVALID_HANDLE_VALUE;
+    search.pending = search.open;
+    return Win32FindNext();
+}

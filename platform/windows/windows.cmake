@@ -1,0 +1,36 @@
+# The Windows console program emushift.exe, in a build configured with the
+# toolchain file mingw-w64.cmake; with the tests on, also scrdump.exe, which
+# the Wine tests use to read the console back. Included from the top
+# CMakeLists.txt in place of the Linux and DOS targets.
+add_library(emushift_core STATIC ${EMUSHIFT_CORE_SOURCES})
+target_include_directories(emushift_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(emushift_core PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS})
+# As on Linux: large file blocks, standard output in 512-byte blocks.
+target_compile_definitions(emushift_core PUBLIC EMU_STREAM_BUFFER=65536 EMU_STDOUT_BUFFER=512)
+
+# Nothing beyond what every Windows has: the C and C++ runtimes linked in,
+# KERNEL32 and msvcrt the only DLLs.
+set(EMUSHIFT_WINDOWS_LINK -static -static-libgcc -static-libstdc++ -s)
+
+add_executable(emushift
+  frame/banner.cpp
+  platform/windows/console_screen.cpp platform/windows/os_windows.cpp
+  platform/windows/win32_files.cpp
+  platform/hosted/cp437.cpp platform/hosted/dos_names.cpp platform/hosted/screen_model.cpp
+  platform/hosted/screen_video.cpp)
+target_link_libraries(emushift PRIVATE emushift_core)
+target_compile_options(emushift PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS})
+target_link_options(emushift PRIVATE ${EMUSHIFT_WINDOWS_LINK})
+
+if(EMUSHIFT_TESTS)
+  add_executable(scrdump tests/wine/scrdump.cpp platform/hosted/cp437.cpp)
+  target_include_directories(scrdump PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(scrdump PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS})
+  target_link_options(scrdump PRIVATE ${EMUSHIFT_WINDOWS_LINK})
+endif()
+
+add_custom_command(TARGET emushift POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:emushift>
+          -DCMAKE_SYSTEM_PROCESSOR=${CMAKE_SYSTEM_PROCESSOR}
+          -P ${PROJECT_SOURCE_DIR}/platform/windows/check_imports.cmake
+  VERBATIM)
