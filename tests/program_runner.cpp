@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,9 +112,4 @@ TestHostSettings HostFor(const Scenario &s) {
         host.faultCountdown = atoi(fault.substr(fault.find(':') + 1).c_str());
     }
     return host;
-}
-
-void ApplyPermissions(const Scenario &s, const std::string &workDir) {
-    for (const std::string &name : {s.Setting("readonly")})
-        if (!name.empty()) chmod((workDir + "/" + name).c_str(), 0444);
 }

@@ -40,7 +40,4 @@ RunResult RunProgramIn(const std::vector<std::string> &args, TestHostSettings ho
 // The test platform's settings a scenario's host field asks for.
 TestHostSettings HostFor(const Scenario &scenario);
 
-// Applies the scenario's permission settings (readonly=NAME) in workDir.
-void ApplyPermissions(const Scenario &scenario, const std::string &workDir);
-
 #endif

@@ -23,12 +23,19 @@ std::string Scenario::Setting(const std::string &key, const std::string &fallbac
     return found == host.end() ? fallback : found->second;
 }
 
+// True when the case sets none of keys and lists the directory as DOS sorts it.
+static bool SetsNoneOf(const Scenario &s, const std::vector<const char *> &keys) {
+    for (const char *key : keys)
+        if (s.host.count(key)) return false;
+    return s.Setting("order", "sorted") == "sorted";
+}
+
 bool Scenario::RunsOnDos() const {
-    static const char *const kTestPlatformOnly[] = {"dv",       "w4680", "w1600",   "fault",
-                                                    "readonly", "only",  "graphics"};
-    for (const char *key : kTestPlatformOnly)
-        if (host.count(key)) return false;
-    return Setting("order", "sorted") == "sorted";
+    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics"});
+}
+
+bool Scenario::RunsOnWindows() const {
+    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "dos", "only", "graphics"});
 }
 
 static std::string Trim(const std::string &text) {
@@ -152,6 +159,11 @@ std::string FixtureBytes(const std::string &fixture) {
 void LayOutFiles(const Scenario &scenario, const std::string &dir) {
     for (const auto &file : scenario.before)
         WriteFileBytes(dir + "/" + file.first, FixtureBytes(file.second));
+}
+
+void ApplyPermissions(const Scenario &scenario, const std::string &dir) {
+    std::string name = scenario.Setting("readonly");
+    if (!name.empty()) chmod((dir + "/" + name).c_str(), 0444);
 }
 
 std::string CompareFiles(const Scenario &scenario, const std::string &dir,

@@ -29,7 +29,7 @@ struct Scenario {
     //   order=reverse the directory lists names in reverse sorted order
     //   stdout=console standard output is the console, not a file
     //   readonly=NAME the file NAME is read-only
-    //   only=linux    the case cannot be produced in DOSBox
+    //   only=linux    the case cannot be produced in DOSBox or on Windows
     //   dosbox=no-bottom-row  DOSBox compares the screen without its bottom
     //                 row (its teletype scroll blanks that row in 07)
     std::map<std::string, std::string> host;
@@ -43,6 +43,10 @@ struct Scenario {
     // True when DOSBox can run the case: no probe, fault or permission
     // setting that only the test platform can fake.
     bool RunsOnDos() const;
+    // True when the Windows program can run the case: as for DOSBox, but
+    // with no DOS version set (Windows reports 5.00), and read-only files
+    // can be made.
+    bool RunsOnWindows() const;
 };
 
 // How GoogleTest names a case in its output.
@@ -63,6 +67,9 @@ void WriteFileBytes(const std::string &path, const std::string &bytes);
 
 // Copies the case's "before" files into dir.
 void LayOutFiles(const Scenario &scenario, const std::string &dir);
+
+// Applies the case's permission settings (readonly=NAME) in dir.
+void ApplyPermissions(const Scenario &scenario, const std::string &dir);
 
 // Compares the files in dir with the case's "after" list; returns an empty
 // string when they agree, otherwise a description of each difference.

@@ -10,17 +10,11 @@
 #include <filesystem>
 #include <map>
 
+#include "batch_cases.h"
 #include "dosbox_runner.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
-
-// Files the batch itself leaves in a case's directory.
-static const std::vector<std::string> kBatchFiles = {"STDOUT.TXT", "STATUS.TXT", "SCREEN.BIN"};
-
-// The highest errorlevel the batch tests; a status shown as this one may
-// be any status from it up.
-enum { kTopLevel = 6 };
 
 // "VER SET M m" for the case's dos=M.mm setting; DOS 5.00 without one.
 static std::string VersionCommand(const Scenario &s) {
@@ -29,82 +23,17 @@ static std::string VersionCommand(const Scenario &s) {
     return "VER SET " + std::to_string(major) + " " + std::to_string(minor);
 }
 
-// The status the batch wrote: every errorlevel that was true, one a line.
-// Returns the highest, or -1 when there is none.
-static int StatusFromLevels(const std::string &text) {
-    int highest = -1;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && isdigit((unsigned char)line[0]))
-            highest = std::max(highest, atoi(line.c_str()));
-        at = end + 1;
-    }
-    return highest;
-}
-
 // The batch lines of one case, run in C:\dir. Fills problem and returns ""
 // when the arguments cannot pass through a batch line.
 static std::string CaseBatch(const Scenario &s, const std::string &dir, std::string *problem) {
-    std::string command = "C:\\EMUSHIFT.COM";
-    for (const std::string &arg : s.args) {
-        if (arg.find_first_of("<>|") != std::string::npos) {
-            *problem = "argument " + arg + " cannot be passed in a batch file";
-            return "";
-        }
-        command += ' ';
-        // A batch file reads % as the start of a variable.
-        for (char c : arg)
-            command += c == '%' ? std::string("%%") : std::string(1, c);
-    }
-    if (s.Setting("stdout") != "console") command += " >STDOUT.TXT";
+    std::string command = CaseCommand(s, "C:\\EMUSHIFT.COM", problem);
+    if (command.empty()) return "";
     std::string batch = "CD \\" + dir + "\n" + VersionCommand(s) + "\n";
     // Every case starts on a blank screen in attribute 07 with the cursor
     // at the top, as on the test platform.
     batch += "CLS\n" + command + "\n";
     // Nothing between the program and the dump may write to the screen.
-    for (int level = 0; level <= kTopLevel; ++level)
-        batch += "IF ERRORLEVEL " + std::to_string(level) + " ECHO " + std::to_string(level) +
-                 " >>STATUS.TXT\n";
-    batch += "C:\\SCRDUMP.COM\n";
-    return batch;
-}
-
-// Reads SCREEN.BIN as SCRDUMP.COM writes it. False when it is not whole.
-static bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {
-    std::string bytes = ReadFileBytes(path);
-    if (bytes.size() < 4) return false;
-    screen->rows = (unsigned char)bytes[0];
-    screen->cols = (unsigned char)bytes[1];
-    screen->cursorRow = (unsigned char)bytes[2];
-    screen->cursorCol = (unsigned char)bytes[3];
-    size_t cells = (size_t)screen->rows * (size_t)screen->cols;
-    if (bytes.size() != 4 + 2 * cells) return false;
-    screen->chars.resize(cells);
-    screen->attrs.resize(cells);
-    for (size_t i = 0; i < cells; ++i) {
-        screen->chars[i] = (unsigned char)bytes[4 + 2 * i];
-        screen->attrs[i] = (unsigned char)bytes[5 + 2 * i];
-    }
-    return true;
-}
-
-// The screen text without the "row" and "attr" lines of row.
-static std::string WithoutRow(const std::string &text, int row) {
-    std::string number = (row < 10 ? "0" : "") + std::to_string(row);
-    std::string rowLabel = "row  " + number + " |", attrLabel = "attr " + number + " |";
-    std::string kept;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        std::string line = text.substr(at, end - at);
-        if (line.rfind(rowLabel, 0) != 0 && line.rfind(attrLabel, 0) != 0) kept += line;
-        at = end;
-    }
-    return kept;
+    return batch + StatusLines() + "C:\\SCRDUMP.COM\n";
 }
 
 static std::vector<Scenario> DosScenarios() {
@@ -114,33 +43,9 @@ static std::vector<Scenario> DosScenarios() {
     return cases;
 }
 
-// A scratch directory that goes away at the end of the test program, unless
-// EMUSHIFT_KEEP_DOSBOX=1 asks to keep it for a look.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        char name[] = "/tmp/emushift-dosbox-XXXXXX";
-        if (mkdtemp(name) != 0) path_ = name;
-    }
-    ~ScratchDir() {
-        const char *keep = getenv("EMUSHIFT_KEEP_DOSBOX");
-        std::error_code ignored;
-        if (!path_.empty() && !(keep != 0 && std::string(keep) == "1"))
-            fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
-    const std::string &path() const {
-        return path_;
-    }
-
-  private:
-    std::string path_;
-};
-
 // One DOSBox session for the whole table, run when a test first needs it.
 struct Session {
-    ScratchDir root; // mounted as C:
+    ScratchDir root{"emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX"}; // mounted as C:
     DosboxResult run;
     std::map<std::string, std::string> dirOf;   // case name, its host directory
     std::map<std::string, std::string> problem; // case name, why it was not run
@@ -205,14 +110,7 @@ TEST_P(DosboxCase, Run) {
     ASSERT_TRUE(fs::exists(dir + "/SCREEN.BIN"))
         << "the session never finished this case (" << dir << ")";
 
-    int status = StatusFromLevels(ReadFileBytes(dir + "/STATUS.TXT"));
-    EXPECT_EQ(s.status, status) << "(" << kTopLevel << " stands for " << kTopLevel
-                                << " or more, -1 for none)";
-    if (s.Setting("stdout") != "console") {
-        EXPECT_EQ(Escape(s.stdoutBytes), Escape(ReadFileBytes(dir + "/STDOUT.TXT")));
-    }
-    std::string files = CompareFiles(s, dir, kBatchFiles);
-    EXPECT_TRUE(files.empty()) << files;
+    EXPECT_EQ("", CaseResultProblems(s, dir));
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
     std::string have = FormatScreen(screen);
@@ -290,7 +188,7 @@ TEST(DosboxBatch, ArgumentsPassAsWrittenAndRedirectionFollowsTheSetting) {
 // ---- The runner itself -----------------------------------------------------
 
 TEST(DosboxRunner, RunsTheBatchOnTheMountedDirectory) {
-    ScratchDir dir;
+    ScratchDir dir("emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX");
     ASSERT_FALSE(dir.path().empty());
     DosboxResult run =
         RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, dir.path(),
@@ -303,7 +201,7 @@ TEST(DosboxRunner, RunsTheBatchOnTheMountedDirectory) {
 }
 
 TEST(DosboxRunner, EndsAHangingSessionAtItsDeadline) {
-    ScratchDir dir;
+    ScratchDir dir("emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX");
     ASSERT_FALSE(dir.path().empty());
     DosboxResult run =
         RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, dir.path(), ":LOOP\nGOTO LOOP\n", 2);

@@ -1,0 +1,110 @@
+// The batch lines of a case, the errorlevels and screen dump read back, and
+// the comparison of a case's results, shared by the DOSBox and Wine runners.
+#include "batch_cases.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+const std::vector<std::string> kBatchFiles = {"STDOUT.TXT", "STATUS.TXT", "SCREEN.BIN"};
+
+std::string CaseCommand(const Scenario &s, const std::string &program, std::string *problem) {
+    std::string command = program;
+    for (const std::string &arg : s.args) {
+        if (arg.find_first_of("<>|") != std::string::npos) {
+            *problem = "argument " + arg + " cannot be passed in a batch file";
+            return "";
+        }
+        command += ' ';
+        // A batch file reads % as the start of a variable.
+        for (char c : arg)
+            command += c == '%' ? std::string("%%") : std::string(1, c);
+    }
+    if (s.Setting("stdout") != "console") command += " >STDOUT.TXT";
+    return command;
+}
+
+std::string StatusLines() {
+    std::string lines;
+    for (int level = 0; level <= kTopLevel; ++level)
+        lines += "IF ERRORLEVEL " + std::to_string(level) + " ECHO " + std::to_string(level) +
+                 " >>STATUS.TXT\n";
+    return lines;
+}
+
+int StatusFromLevels(const std::string &text) {
+    int highest = -1;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && isdigit((unsigned char)line[0]))
+            highest = std::max(highest, atoi(line.c_str()));
+        at = end + 1;
+    }
+    return highest;
+}
+
+std::string CaseResultProblems(const Scenario &s, const std::string &dir) {
+    std::string problems;
+    int status = StatusFromLevels(ReadFileBytes(dir + "/STATUS.TXT"));
+    if (status != s.status)
+        problems += "status " + std::to_string(status) + ", want " + std::to_string(s.status) +
+                    " (" + std::to_string(kTopLevel) + " stands for " + std::to_string(kTopLevel) +
+                    " or more, -1 for none)\n";
+    if (s.Setting("stdout") != "console") {
+        std::string have = ReadFileBytes(dir + "/STDOUT.TXT");
+        if (have != s.stdoutBytes)
+            problems += "standard output \"" + Escape(have) + "\", want \"" +
+                        Escape(s.stdoutBytes) + "\"\n";
+    }
+    return problems + CompareFiles(s, dir, kBatchFiles);
+}
+
+bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {
+    std::string bytes = ReadFileBytes(path);
+    if (bytes.size() < 4) return false;
+    screen->rows = (unsigned char)bytes[0];
+    screen->cols = (unsigned char)bytes[1];
+    screen->cursorRow = (unsigned char)bytes[2];
+    screen->cursorCol = (unsigned char)bytes[3];
+    size_t cells = (size_t)screen->rows * (size_t)screen->cols;
+    if (bytes.size() != 4 + 2 * cells) return false;
+    screen->chars.resize(cells);
+    screen->attrs.resize(cells);
+    for (size_t i = 0; i < cells; ++i) {
+        screen->chars[i] = (unsigned char)bytes[4 + 2 * i];
+        screen->attrs[i] = (unsigned char)bytes[5 + 2 * i];
+    }
+    return true;
+}
+
+std::string WithoutRow(const std::string &text, int row) {
+    std::string number = (row < 10 ? "0" : "") + std::to_string(row);
+    std::string rowLabel = "row  " + number + " |", attrLabel = "attr " + number + " |";
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        if (line.rfind(rowLabel, 0) != 0 && line.rfind(attrLabel, 0) != 0) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+ScratchDir::ScratchDir(const std::string &prefix, const char *keep) : keep_(keep) {
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(&name[0]) != 0) path_ = name;
+}
+
+ScratchDir::~ScratchDir() {
+    const char *keep = getenv(keep_);
+    std::error_code ignored;
+    if (!path_.empty() && !(keep != 0 && std::string(keep) == "1"))
+        std::filesystem::remove_all(path_, ignored);
+}

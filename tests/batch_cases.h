@@ -1,0 +1,62 @@
+// The scenario table as a batch file for the runners that start a real
+// command interpreter (DOSBox's COMMAND.COM, cmd.exe under Wine): each case
+// runs in a directory of its own, and what it leaves there is read back
+// (the errorlevels the batch wrote, the screen dump) and checked.
+#ifndef EMUSHIFT_TESTS_BATCH_CASES_H
+#define EMUSHIFT_TESTS_BATCH_CASES_H
+
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+// Files the batch itself leaves in a case's directory.
+extern const std::vector<std::string> kBatchFiles;
+
+// The highest errorlevel the batch tests; a status shown as this one may
+// be any status from it up.
+enum { kTopLevel = 6 };
+
+// The batch line that runs program with the case's arguments, standard
+// output redirected to STDOUT.TXT unless the case has it on the console.
+// Fills problem and returns "" when an argument cannot pass through a batch
+// line.
+std::string CaseCommand(const Scenario &s, const std::string &program, std::string *problem);
+
+// The lines that write every errorlevel that is true to STATUS.TXT, one a
+// line; nothing else, so the screen stays as the program left it.
+std::string StatusLines();
+
+// The status the lines of StatusLines wrote: the highest level, -1 for none.
+int StatusFromLevels(const std::string &text);
+
+// What differs between the case's expected status, standard output and
+// files and what the batch left in dir; "" when they agree.
+std::string CaseResultProblems(const Scenario &s, const std::string &dir);
+
+// Reads SCREEN.BIN as the dump programs write it: rows, columns, cursor row
+// and column (one byte each), then character and attribute of every cell.
+// False when it is not whole.
+bool ReadScreenDump(const std::string &path, ScreenCapture *screen);
+
+// The screen text of FormatScreen without the "row" and "attr" lines of row.
+std::string WithoutRow(const std::string &text, int row);
+
+// A scratch directory under /tmp named from prefix that goes away at the end,
+// unless the environment variable keep is 1, which keeps it for a look.
+class ScratchDir {
+  public:
+    ScratchDir(const std::string &prefix, const char *keep);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    const std::string &path() const {
+        return path_;
+    }
+
+  private:
+    std::string path_;
+    const char *keep_;
+};
+
+#endif

@@ -1,0 +1,243 @@
+// emushift.exe under Wine: the scenario table run by cmd.exe in a real
+// console, every case the Windows program can produce, on the x86-64 and the
+// i686 program, each case checked as in DOSBox (exit status, standard output,
+// the files left, the console's screen against the same golden file); the
+// usage and /D screens read back from the terminal the console draws on; and
+// a run with no console at all.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+
+#include "batch_cases.h"
+#include "scenario.h"
+#include "wine_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The two programs, each copied into the session's root under its own name.
+struct Program {
+    const char *arch;
+    const char *path;
+    const char *copy;
+};
+const Program kPrograms[] = {{"x86_64", EMUSHIFT_EXE_X86_64, "EMU64.EXE"},
+                             {"i686", EMUSHIFT_EXE_I686, "EMU32.EXE"}};
+
+// One run of the table: a case on one program.
+struct WineCase {
+    Scenario scenario;
+    int program; // index into kPrograms
+};
+
+void PrintTo(const WineCase &c, std::ostream *out) {
+    PrintTo(c.scenario, out);
+    *out << " on " << kPrograms[c.program].arch;
+}
+
+std::vector<WineCase> WineCases() {
+    std::vector<WineCase> cases;
+    for (int p = 0; p < 2; ++p)
+        for (const Scenario &s : LoadScenarios())
+            if (s.RunsOnWindows()) cases.push_back({s, p});
+    return cases;
+}
+
+// The prefix, made once for the whole test program.
+struct Wine {
+    ScratchDir root{"emushift-wine", "EMUSHIFT_KEEP_WINE"};
+    WinePrefix prefix{root.path() + "/prefix"};
+};
+
+const Wine &TheWine() {
+    static Wine wine;
+    return wine;
+}
+
+// One console session for the whole table, run when a test first needs it.
+struct Session {
+    ScratchDir root{"emushift-wine-table", "EMUSHIFT_KEEP_WINE"};
+    WineConsoleRun run;
+    std::map<std::string, std::string> dirOf;   // case and program, its directory
+    std::map<std::string, std::string> problem; // case and program, why it was not run
+    bool reachedEnd = false;
+};
+
+std::string Key(const WineCase &c) {
+    return c.scenario.name + "@" + kPrograms[c.program].arch;
+}
+
+const Session &TheSession() {
+    static Session session;
+    static bool done = false;
+    if (done) return session;
+    done = true;
+    const std::string &root = session.root.path();
+    if (root.empty() || !TheWine().prefix.ok()) return session;
+    for (const Program &p : kPrograms)
+        fs::copy_file(p.path, root + "/" + p.copy);
+    fs::copy_file(EMUSHIFT_SCRDUMP_EXE, root + "/SCRDUMP.EXE");
+    std::string batch = "@ECHO OFF\n";
+    std::vector<WineCase> cases = WineCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const WineCase &c = cases[i];
+        char dir[16];
+        snprintf(dir, sizeof dir, "C%04u", (unsigned)(i + 1));
+        std::string host = root + "/" + dir;
+        fs::create_directory(host);
+        LayOutFiles(c.scenario, host);
+        ApplyPermissions(c.scenario, host);
+        session.dirOf[Key(c)] = host;
+        std::string why;
+        std::string command =
+            CaseCommand(c.scenario, std::string("..\\") + kPrograms[c.program].copy, &why);
+        if (!why.empty()) {
+            session.problem[Key(c)] = why;
+            continue;
+        }
+        // Every case starts on a blank screen in attribute 07 with the
+        // cursor at the top; nothing between the program and the dump
+        // writes to the screen.
+        batch += "CD " + std::string(dir) + "\nCLS\n" + command + "\n" + StatusLines() +
+                 "..\\SCRDUMP.EXE\nCD ..\n";
+    }
+    batch += "ECHO end >END.TXT\n";
+    // Two program starts a case, a fraction of a second each; the margin is
+    // for a loaded machine, and only a hang uses it up.
+    session.run = TheWine().prefix.RunInConsole(root, batch, 60 + 2.0 * (double)cases.size());
+    session.reachedEnd = fs::exists(root + "/END.TXT");
+    return session;
+}
+
+TEST(WineSession, RunsEveryCaseToTheEnd) {
+    ASSERT_TRUE(TheWine().prefix.ok()) << "wineboot failed\n" << TheWine().prefix.log();
+    const Session &session = TheSession();
+    ASSERT_FALSE(session.root.path().empty()) << "no scratch directory";
+    EXPECT_TRUE(session.run.finished)
+        << "the batch did not finish within the time limit (" << session.run.seconds
+        << " s): a case hangs; the first case without a SCREEN.BIN is the one\n"
+        << session.run.pane;
+    EXPECT_TRUE(session.reachedEnd) << "the batch stopped early\n" << session.run.pane;
+}
+
+class WineTable : public testing::TestWithParam<WineCase> {};
+
+TEST_P(WineTable, Run) {
+    const Scenario &s = GetParam().scenario;
+    const Session &session = TheSession();
+    SCOPED_TRACE("case " + s.name + ", cases.txt line " + std::to_string(s.lineNumber) + ", " +
+                 kPrograms[GetParam().program].arch);
+    auto problem = session.problem.find(Key(GetParam()));
+    ASSERT_TRUE(problem == session.problem.end()) << problem->second;
+    auto found = session.dirOf.find(Key(GetParam()));
+    ASSERT_TRUE(found != session.dirOf.end()) << "the session did not lay out this case";
+    const std::string &dir = found->second;
+    ASSERT_TRUE(fs::exists(dir + "/SCREEN.BIN"))
+        << "the session never finished this case (" << dir << ")";
+    EXPECT_EQ("", CaseResultProblems(s, dir));
+    ScreenCapture screen;
+    ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
+    std::string text = CompareGolden(GoldenScreenPath(s), FormatScreen(screen));
+    EXPECT_TRUE(text.empty()) << text;
+}
+
+// A case name as GoogleTest takes it: letters, digits and underscores.
+std::string TestName(const std::string &caseName) {
+    std::string name;
+    for (char c : caseName)
+        name += isalnum((unsigned char)c) ? c : '_';
+    return name;
+}
+
+std::string CaseName(const testing::TestParamInfo<WineCase> &info) {
+    return TestName(info.param.scenario.name) + "_" + kPrograms[info.param.program].arch;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WineTable, testing::ValuesIn(WineCases()), CaseName);
+
+// ---- The screens as the terminal shows them ---------------------------------
+
+std::string ScreenName(const testing::TestParamInfo<const char *> &info) {
+    return TestName(info.param);
+}
+
+// A case of the table run alone in a console of its own; the screen is what
+// the terminal under Wine's console shows, compared with the golden file.
+class WineTerminal : public testing::TestWithParam<const char *> {};
+
+TEST_P(WineTerminal, ShowsTheGoldenScreen) {
+    ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
+    Scenario s;
+    for (const Scenario &row : LoadScenarios())
+        if (row.name == GetParam()) s = row;
+    ASSERT_EQ(GetParam(), s.name);
+    ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
+    fs::copy_file(EMUSHIFT_EXE_X86_64, dir.path() + "/EMUSHIFT.EXE");
+    LayOutFiles(s, dir.path());
+    std::string why, command = CaseCommand(s, "EMUSHIFT.EXE", &why);
+    ASSERT_EQ("", why);
+    WineConsoleRun run =
+        TheWine().prefix.RunInConsole(dir.path(), "@ECHO OFF\nCLS\n" + command + "\n", 60);
+    ASSERT_TRUE(run.finished) << run.pane;
+    if (s.Setting("stdout") != "console") {
+        EXPECT_EQ(Escape(s.stdoutBytes), Escape(ReadFileBytes(dir.path() + "/STDOUT.TXT")));
+    }
+    std::string have = FormatScreen(ScreenFromPane(run.pane, run.cursorRow, run.cursorCol));
+    std::string text = CompareGolden(GoldenScreenPath(s), have);
+    EXPECT_TRUE(text.empty()) << text << "--- pane\n" << run.pane;
+}
+
+// The usage screen, the display, and standard output on the console moving
+// the same cursor as the console writer.
+INSTANTIATE_TEST_SUITE_P(Screens, WineTerminal,
+                         testing::Values("no-argument", "display-13-lines",
+                                         "console-restore-downgrade"),
+                         ScreenName);
+
+TEST(WineTerminalColours, UsageScreenInTheDosColours) {
+    ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
+    ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
+    fs::copy_file(EMUSHIFT_EXE_I686, dir.path() + "/EMUSHIFT.EXE");
+    WineConsoleRun run =
+        TheWine().prefix.RunInConsole(dir.path(), "@ECHO OFF\nCLS\nEMUSHIFT /?\n", 60);
+    ASSERT_TRUE(run.finished) << run.pane;
+    // Light cyan banner, cyan credits, the bullet in white, the description
+    // in light green and the synopsis in yellow, as the terminal got them.
+    EXPECT_NE(std::string::npos, run.pane.find("\x1b[96mEMUSHIFT 5 (DOS 386)")) << run.pane;
+    EXPECT_NE(std::string::npos, run.pane.find("\x1b[36mwritten by")) << run.pane;
+    EXPECT_NE(std::string::npos, run.pane.find("\x1b[97m\xE2\x96\xA0")) << run.pane;
+    EXPECT_NE(std::string::npos, run.pane.find("\x1b[92m RemoteAccess 1.xx/2.xx")) << run.pane;
+    EXPECT_NE(std::string::npos, run.pane.find("\x1b[93mEMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]"))
+        << run.pane;
+}
+
+// ---- No console ------------------------------------------------------------------
+
+// Started without a console (as by a service), the program has no screen;
+// the files, standard output and status are as ever.
+TEST(WineNoConsole, RunsWithoutAScreen) {
+    ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
+    for (const Program &p : kPrograms) {
+        SCOPED_TRACE(p.arch);
+        ScratchDir dir("emushift-wine-service", "EMUSHIFT_KEEP_WINE");
+        WriteFileBytes(dir.path() + "/DORINFO1.DEF", FixtureBytes("ra3.def"));
+        std::string command = "cd '" + dir.path() + "' && setsid " + TheWine().prefix.Env() +
+                              " " EMUSHIFT_WINE " '" + p.path +
+                              "' /I </dev/null >out.txt 2>err.txt";
+        int status = system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status));
+        EXPECT_EQ("\r\n\r\n", ReadFileBytes(dir.path() + "/out.txt"));
+        EXPECT_EQ("", ReadFileBytes(dir.path() + "/err.txt"));
+        EXPECT_EQ(FixtureBytes("ra1.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
+        EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.$$$"));
+    }
+}
+
+} // namespace
