@@ -1,16 +1,31 @@
 #!/bin/sh
 # Installs what the build and the tests need on Debian: the compilers,
 # CMake, GoogleTest, tmux (terminal test), DOSBox (DOS test), clang with its
-# fuzzer and sanitizer runtimes, hyperfine and GNU time (benchmark).
+# fuzzer and sanitizer runtimes, hyperfine and GNU time (benchmark), and for
+# the Windows programs the MinGW-w64 cross compilers and Wine (wine32 for the
+# 32-bit program, an i386 package).
 set -eu
 packages="g++ binutils cmake make libgtest-dev tmux dosbox clang libclang-rt-14-dev hyperfine time"
-missing=""
-for p in $packages; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
-fi
+windows="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# Installs those of the packages named in $2 that are missing, with the
+# apt-get options in $1.
+install() {
+    missing=""
+    for p in $2; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+    done
+    [ -n "$missing" ] || return 0
+    case "$missing" in
+    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 ||
+        $sudo dpkg --add-architecture i386 ;;
+    esac
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        $1 $missing
+}
+install "" "$packages"
+# Wine's recommendations (fonts, sound, media) are of no use headless.
+install --no-install-recommends "$windows"

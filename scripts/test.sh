@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs what the tests need, then builds and runs every test: the normal
-# build (Linux, DOS in DOSBox, terminal, fuzz corpus replay) and the same
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build (Linux, DOS in DOSBox, Windows under Wine, terminal, fuzz corpus
+# replay) and the same suite again, without DOS and Windows, under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 sh "$top/scripts/install-test-deps.sh"
 jobs=$(nproc)
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DEMUSHIFT_WINDOWS=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
 (cd "$top/build" && ctest --output-on-failure -j"$jobs")
 

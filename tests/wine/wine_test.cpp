@@ -104,8 +104,11 @@ const Session &TheSession() {
         // Every case starts on a blank screen in attribute 07 with the
         // cursor at the top; nothing between the program and the dump
         // writes to the screen.
+        // Now and then (a case in some hundreds, more under load) the dump
+        // leaves no file under Wine; nothing has written to the screen since,
+        // so a second dump reads the same cells.
         batch += "CD " + std::string(dir) + "\nCLS\n" + command + "\n" + StatusLines() +
-                 "..\\SCRDUMP.EXE\nCD ..\n";
+                 "..\\SCRDUMP.EXE\nIF NOT EXIST SCREEN.BIN ..\\SCRDUMP.EXE\nCD ..\n";
     }
     batch += "ECHO end >END.TXT\n";
     // Two program starts a case, a fraction of a second each; the margin is
