@@ -26,6 +26,10 @@ static const unsigned short kCodePage437[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+unsigned Cp437ToUnicode(unsigned char ch) {
+    return kCodePage437[ch];
+}
+
 int Cp437ToUtf8(unsigned char ch, char *out) {
     unsigned cp = kCodePage437[ch];
     if (cp < 0x80) {

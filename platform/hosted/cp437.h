@@ -2,6 +2,10 @@
 #ifndef EMUSHIFT_PLATFORM_HOSTED_CP437_H
 #define EMUSHIFT_PLATFORM_HOSTED_CP437_H
 
+// The Unicode code point of ch's glyph: byte 0 is a blank, 0xFE a small
+// square, 0x10 a right triangle.
+unsigned Cp437ToUnicode(unsigned char ch);
+
 // Stores the UTF-8 bytes of ch's glyph in out (room for 3). Returns the count.
 // Byte 0 shows as a blank, 0xFE as a small square, 0x10 as a right triangle.
 int Cp437ToUtf8(unsigned char ch, char *out);

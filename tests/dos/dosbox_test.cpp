@@ -72,25 +72,6 @@ static std::string CaseBatch(const Scenario &s, const std::string &dir, std::str
     return batch;
 }
 
-// Reads SCREEN.BIN as SCRDUMP.COM writes it. False when it is not whole.
-static bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {
-    std::string bytes = ReadFileBytes(path);
-    if (bytes.size() < 4) return false;
-    screen->rows = (unsigned char)bytes[0];
-    screen->cols = (unsigned char)bytes[1];
-    screen->cursorRow = (unsigned char)bytes[2];
-    screen->cursorCol = (unsigned char)bytes[3];
-    size_t cells = (size_t)screen->rows * (size_t)screen->cols;
-    if (bytes.size() != 4 + 2 * cells) return false;
-    screen->chars.resize(cells);
-    screen->attrs.resize(cells);
-    for (size_t i = 0; i < cells; ++i) {
-        screen->chars[i] = (unsigned char)bytes[4 + 2 * i];
-        screen->attrs[i] = (unsigned char)bytes[5 + 2 * i];
-    }
-    return true;
-}
-
 // The screen text without the "row" and "attr" lines of row.
 static std::string WithoutRow(const std::string &text, int row) {
     std::string number = (row < 10 ? "0" : "") + std::to_string(row);

@@ -25,3 +25,24 @@ add_test(NAME emushift_lintian
          COMMAND sh -c "${EMUSHIFT_LINTIAN} --fail-on error --display-level '>=warning' --show-overrides ${EMUSHIFT_TEST_PACKAGES}/emushift_${EMUSHIFT_VERSION}_*.deb")
 set_tests_properties(emushift_packages emushift_lintian PROPERTIES
                      FIXTURES_REQUIRED emushift_packages TIMEOUT 300)
+
+# EMUSH500.ZIP unpacked and its program run in DOSBox: one test program,
+# since its cases share the unpacked archive.
+if(TARGET emushift_dos_tests)
+  add_executable(emushift_zip_tests ${EMUSHIFT_PACKAGING_TESTS}/dos_archive_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_runner.cpp)
+  target_include_directories(emushift_zip_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/dos)
+  target_link_libraries(emushift_zip_tests PRIVATE emushift_scenario GTest::gtest_main)
+  target_compile_options(emushift_zip_tests PRIVATE ${EMUSHIFT_WARNINGS})
+  target_compile_definitions(emushift_zip_tests PRIVATE
+    EMUSHIFT_ZIP_PATH="${CMAKE_BINARY_DIR}/EMUSH500.ZIP"
+    EMUSHIFT_ZIP_8086=$<BOOL:$<TARGET_EXISTS:emushift_com_8086>>
+    EMUSHIFT_DOS_SOURCES="${PROJECT_SOURCE_DIR}/packaging/dos"
+    EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE"
+    EMUSHIFT_DOSBOX="${EMUSHIFT_DOSBOX}"
+    EMUSHIFT_DOSBOX_CONF="${PROJECT_SOURCE_DIR}/tests/dos/dosbox.conf"
+    EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}")
+  add_dependencies(emushift_zip_tests emushift_zip scrdump_com)
+  add_test(NAME emushift_zip_tests COMMAND emushift_zip_tests)
+  set_tests_properties(emushift_zip_tests PROPERTIES TIMEOUT 300)
+endif()
