@@ -8,31 +8,6 @@
 
 #include "platform/hosted/cp437.h"
 
-// The code page 437 byte whose glyph is code point cp, or -1. Printable
-// ASCII stands for itself; the control bytes' glyphs are looked up last,
-// so that a character with two bytes takes the printable one.
-static int Cp437Byte(unsigned cp) {
-    if (cp >= 0x20 && cp < 0x7F) return (int)cp;
-    for (int b = 0x7F; b < 0x100; ++b)
-        if (Cp437ToUnicode((unsigned char)b) == cp) return b;
-    for (int b = 0x01; b < 0x20; ++b)
-        if (Cp437ToUnicode((unsigned char)b) == cp) return b;
-    return -1;
-}
-
-// Decodes one UTF-8 character at text[*at]; 0xFFFFFFFF when malformed.
-static unsigned NextCodePoint(const std::string &text, size_t *at) {
-    unsigned char lead = (unsigned char)text[(*at)++];
-    int more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
-    if (more < 0) return 0xFFFFFFFFu;
-    unsigned cp = more == 0 ? lead : lead & (more == 1 ? 0x1Fu : 0x0Fu);
-    for (int i = 0; i < more; ++i) {
-        if (*at >= text.size() || ((unsigned char)text[*at] & 0xC0) != 0x80) return 0xFFFFFFFFu;
-        cp = (cp << 6) | ((unsigned char)text[(*at)++] & 0x3Fu);
-    }
-    return cp;
-}
-
 int main(int argc, char **argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: dostext IN OUT\n");
@@ -52,14 +27,14 @@ int main(int argc, char **argv) {
 
     std::string dos;
     int line = 1;
-    for (size_t at = 0; at < text.size();) {
-        unsigned cp = NextCodePoint(text, &at);
+    for (unsigned long at = 0; at < text.size();) {
+        unsigned cp = Utf8Next(text.data(), text.size(), &at);
         if (cp == '\n') {
             dos += "\r\n";
             ++line;
             continue;
         }
-        int b = cp == 0xFFFFFFFFu ? -1 : Cp437Byte(cp);
+        int b = cp == 0xFFFFFFFFu ? -1 : Cp437FromUnicode(cp);
         if (b < 0) {
             fprintf(stderr, "%s:%d: no code page 437 glyph for U+%04X\n", argv[1], line, cp);
             return 1;
