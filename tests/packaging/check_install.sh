@@ -1,9 +1,11 @@
 #!/bin/sh
 # cmake --install with DESTDIR: the listed files and nothing else, the
 # program stripped and working, the DOS programs as plain data.
-# Usage: check_install.sh BUILD_DIR SAMPLES_DIR
+# Usage: check_install.sh BUILD_DIR SAMPLES_DIR [DOS_FILE...]
+# where each DOS_FILE is a DOS program the install should hold, as ./PATH.
 set -eu
 build=$1 samples=$2
+shift 2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -16,17 +18,16 @@ want="./bin/emushift
 ./share/doc/emushift/LICENSE
 ./share/doc/emushift/README.md
 ./share/doc/emushift/copyright
-./share/emushift/dos/EMUSHIFT.COM
 ./share/man/man1/emushift.1"
-# The 8086 program is installed whenever it was built.
-if [ -f "$build/dos8086/EMUSHIFT.COM" ]; then
-    want=$(printf '%s\n%s' "$want" "./share/emushift/dos/8086/EMUSHIFT.COM" | sort)
-fi
-printf '%s\n' "$want" | diff - "$scratch/files" >&2 || fail "the installed files differ (- wanted, + found)"
+# (An empty DOS_FILE stands for a program that was not built.)
+printf '%s\n' "$want" "$@" | grep . | sort | diff - "$scratch/files" >&2 ||
+    fail "the installed files differ (- wanted, + found)"
 
 readelf -S "$p/bin/emushift" | grep -q '\.symtab' && fail "bin/emushift is not stripped"
 readelf -S "$p/bin/emushift" | grep -q '\.comment' && fail "bin/emushift keeps its .comment section"
-[ -x "$p/share/emushift/dos/EMUSHIFT.COM" ] && fail "EMUSHIFT.COM is installed executable"
+for dos in "$@"; do
+    [ -n "$dos" ] && [ -x "$p/$dos" ] && fail "$dos is installed executable"
+done
 
 cp "$samples/DORINFO1.DEF" "$scratch"
 status=0

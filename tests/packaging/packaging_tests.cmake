@@ -1,14 +1,20 @@
 # The release checks: the manual page, cmake --install, the packages cpack
 # makes (and lintian's verdict on the .deb). Included from
-# tests/CMakeLists.txt.
+# tests/CMakeLists.txt. The sanitizer build is no release: it has none.
+if(EMUSHIFT_SANITIZE)
+  return()
+endif()
 set(EMUSHIFT_PACKAGING_TESTS ${CMAKE_CURRENT_LIST_DIR})
 set(EMUSHIFT_TEST_PACKAGES ${CMAKE_BINARY_DIR}/test-packages)
 
 add_test(NAME emushift_man_page
          COMMAND sh ${EMUSHIFT_PACKAGING_TESTS}/check_man.sh ${PROJECT_SOURCE_DIR}/packaging/emushift.1)
+# The DOS programs that were built, as the install tree should hold them.
 add_test(NAME emushift_install
          COMMAND sh ${EMUSHIFT_PACKAGING_TESTS}/check_install.sh ${CMAKE_BINARY_DIR}
-                 ${PROJECT_SOURCE_DIR}/samples)
+                 ${PROJECT_SOURCE_DIR}/samples
+                 $<$<TARGET_EXISTS:emushift_com>:./share/emushift/dos/EMUSHIFT.COM>
+                 $<$<TARGET_EXISTS:emushift_com_8086>:./share/emushift/dos/8086/EMUSHIFT.COM>)
 
 add_test(NAME emushift_cpack
          COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
