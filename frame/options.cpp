@@ -48,14 +48,14 @@ void ShowDescriptionLine() {
     const Segment line[] = {
         {kLightGreen,
          " RemoteAccess 1.xx/2.xx DORINFO1.DEF AVATAR Door Compatibility Convertor\r\n"}};
-    ReportLine(line);
+    ReportLine(line, EMU_COUNT(line));
 }
 
 void ShowUsage() {
     ShowDescriptionLine();
     const Segment synopsis[] = {{kLightGrey, " usage: "},
                                 {kYellow, "EMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]\r\n\n"}};
-    ReportLine(synopsis);
+    ReportLine(synopsis, EMU_COUNT(synopsis));
     ConsoleText(kWhite, "         EMUSHIFT /I");
     ConsoleText(kLightGrey, "   check DORINFO1.DEF file for AVATAR - ANSI/AVATAR codes.\r\n");
     ConsoleText(kLightGrey,
