@@ -16,7 +16,7 @@ static void JudgeArgument(const char *argument) {
     TextClear(argumentBuffer);
     TextCopy(argumentBuffer, sizeof argumentBuffer, argument);
     if (argumentBuffer[0] != '/') ReportError(" invalid parameter!\r\n\a\n", 0, kStatusUsage);
-    char modifier = argumentBuffer[1] != 0 ? argumentBuffer[2] : 0;
+    char modifier = argumentBuffer[1] != 0 ? argumentBuffer[2] : '\0';
     switch (argumentBuffer[1]) {
     case 'D':
     case 'd': OptionFlags.display = 'y'; break;
