@@ -34,45 +34,54 @@ set(EMUSHIFT_8086_FLAGS
   -zq -bt=dos -ms -0 -os -s -zl -zls -j -xd -wx -fr
   -DEMUSHIFT_VARIANT_8086 -i=${PROJECT_SOURCE_DIR} -i=${EMUSHIFT_WATCOM_ROOT}/h)
 
-set(EMUSHIFT_8086_OBJECTS)
-set(source ${EMUSHIFT_DOS_DIR}/watcom.asm)
-set(object ${EMUSHIFT_8086_OBJ_DIR}/watcom.obj)
-add_custom_command(
-  OUTPUT ${object}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${EMUSHIFT_8086_OBJ_DIR}
-  COMMAND ${EMUSHIFT_WASM} -zq -0 -fr -fo=${object} ${source}
-  DEPENDS ${source} ${EMUSHIFT_DOS_DIR}/watcom.cmake
-  COMMENT "DOS 8086: assembling platform/dos/watcom.asm"
-  VERBATIM)
-# The start-up comes first: it opens the image at offset 100h.
-list(APPEND EMUSHIFT_8086_OBJECTS ${object})
-
-foreach(source ${EMUSHIFT_CORE_SOURCES} frame/banner.cpp platform/dos/os_dos.cpp)
+# Compiles one source of the repository (a path from the top directory, or
+# an absolute one; .asm with wasm, else with wpp) into the 8086 object
+# directory and appends the object to the list named by out.
+function(emushift_8086_object source out)
   if(IS_ABSOLUTE ${source})
     file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
   endif()
   string(MAKE_C_IDENTIFIER ${source} stem)
   set(object ${EMUSHIFT_8086_OBJ_DIR}/${stem}.obj)
+  if(source MATCHES "[.]asm$")
+    set(compile ${EMUSHIFT_WASM} -zq -0 -fr)
+  else()
+    set(compile ${EMUSHIFT_WPP} ${EMUSHIFT_8086_FLAGS})
+  endif()
   add_custom_command(
     OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${EMUSHIFT_8086_OBJ_DIR}
-    COMMAND ${EMUSHIFT_WPP} ${EMUSHIFT_8086_FLAGS} -fo=${object} ${PROJECT_SOURCE_DIR}/${source}
+    COMMAND ${compile} -fo=${object} ${PROJECT_SOURCE_DIR}/${source}
     DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${EMUSHIFT_DOS_HEADERS} ${EMUSHIFT_DOS_DIR}/watcom.cmake
     COMMENT "DOS 8086: compiling ${source}"
     VERBATIM)
-  list(APPEND EMUSHIFT_8086_OBJECTS ${object})
-endforeach()
+  set(${out} ${${out}} ${object} PARENT_SCOPE)
+endfunction()
 
-string(JOIN "," EMUSHIFT_8086_FILES ${EMUSHIFT_8086_OBJECTS})
-add_custom_command(
-  OUTPUT ${EMUSHIFT_COM_8086}
-  COMMAND ${EMUSHIFT_WLINK} option quiet option nodefaultlibs option map=${EMUSHIFT_8086_MAP}
-          format dos com name ${EMUSHIFT_COM_8086} file ${EMUSHIFT_8086_FILES}
-  COMMAND ${CMAKE_COMMAND} -DCOM=${EMUSHIFT_COM_8086} -DLABEL=dos8086/EMUSHIFT.COM
-          -DLIMIT=${EMUSHIFT_COM_LIMIT} -P ${EMUSHIFT_DOS_DIR}/check_size.cmake
-  DEPENDS ${EMUSHIFT_8086_OBJECTS} ${EMUSHIFT_DOS_DIR}/check_size.cmake
-          ${EMUSHIFT_DOS_DIR}/watcom.cmake
-  WORKING_DIRECTORY ${EMUSHIFT_8086_OBJ_DIR}
-  COMMENT "DOS 8086: linking ${EMUSHIFT_COM_8086}"
-  VERBATIM)
+# Links the objects after map into the .COM file com, with its link map at
+# map, and checks its size against EMUSHIFT_COM_LIMIT. The start-up object
+# must come first: it opens the image at offset 100h.
+function(emushift_8086_program com map)
+  string(JOIN "," files ${ARGN})
+  file(RELATIVE_PATH label ${CMAKE_BINARY_DIR} ${com})
+  add_custom_command(
+    OUTPUT ${com}
+    COMMAND ${EMUSHIFT_WLINK} option quiet option nodefaultlibs option map=${map}
+            format dos com name ${com} file ${files}
+    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLABEL=${label} -DLIMIT=${EMUSHIFT_COM_LIMIT}
+            -P ${EMUSHIFT_DOS_DIR}/check_size.cmake
+    DEPENDS ${ARGN} ${EMUSHIFT_DOS_DIR}/check_size.cmake ${EMUSHIFT_DOS_DIR}/watcom.cmake
+    WORKING_DIRECTORY ${EMUSHIFT_8086_OBJ_DIR}
+    COMMENT "DOS 8086: linking ${label}"
+    VERBATIM)
+endfunction()
+
+set(EMUSHIFT_8086_RUNTIME)
+emushift_8086_object(platform/dos/watcom.asm EMUSHIFT_8086_RUNTIME)
+set(EMUSHIFT_8086_OBJECTS)
+foreach(source ${EMUSHIFT_CORE_SOURCES} frame/banner.cpp platform/dos/os_dos.cpp)
+  emushift_8086_object(${source} EMUSHIFT_8086_OBJECTS)
+endforeach()
+emushift_8086_program(${EMUSHIFT_COM_8086} ${EMUSHIFT_8086_MAP} ${EMUSHIFT_8086_RUNTIME}
+                      ${EMUSHIFT_8086_OBJECTS})
 add_custom_target(emushift_com_8086 ALL DEPENDS ${EMUSHIFT_COM_8086})

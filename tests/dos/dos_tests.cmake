@@ -1,6 +1,6 @@
 # The DOSBox tests of the two EMUSHIFT.COM programs: the scenario table run
-# in one headless DOSBox session per program, and the check that the 8086
-# one holds only 8086 instructions. Included from tests/CMakeLists.txt after
+# in one headless DOSBox session per program, the check that the 8086 one
+# holds only 8086 instructions, and the 8086 build's 32-bit helpers. Included from tests/CMakeLists.txt after
 # emushift_scenario; needs the targets of platform/dos/dos.cmake (EMUSHIFT_DOS
 # on). Without Open Watcom the 8086 tests are there and report a skip.
 if(NOT TARGET emushift_com)
@@ -47,6 +47,7 @@ if(NOT TARGET emushift_com_8086)
   set(why "Open Watcom not found when configuring: no 8086 EMUSHIFT.COM to test")
   emushift_skipped_test(emushift_dos8086_tests "${why}")
   emushift_skipped_test(emushift_8086_isa_tests "${why}")
+  emushift_skipped_test(emushift_8086_arith_tests "${why}")
   return()
 endif()
 
@@ -66,3 +67,24 @@ target_compile_definitions(emushift_8086_isa_tests PRIVATE
   EMUSHIFT_COM_386_MAP="${EMUSHIFT_DOS_OBJ_DIR}/emushift.elf.map")
 add_dependencies(emushift_8086_isa_tests emushift_com_8086 emushift_com)
 add_test(NAME emushift_8086_isa_tests COMMAND emushift_8086_isa_tests)
+
+# ARITH.COM computes a table of long divisions and products in DOSBox.
+set(EMUSHIFT_ARITH_COM ${CMAKE_CURRENT_BINARY_DIR}/ARITH.COM)
+set(objects)
+emushift_8086_object(${CMAKE_CURRENT_LIST_DIR}/arith.cpp objects)
+emushift_8086_program(${EMUSHIFT_ARITH_COM} ${EMUSHIFT_8086_OBJ_DIR}/arith.map
+                      ${EMUSHIFT_8086_RUNTIME} ${objects})
+add_custom_target(arith_com_8086 DEPENDS ${EMUSHIFT_ARITH_COM})
+# The start-up object is made by the program's target, in another directory.
+add_dependencies(arith_com_8086 emushift_com_8086)
+add_executable(emushift_8086_arith_tests
+  ${CMAKE_CURRENT_LIST_DIR}/arith_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dosbox_runner.cpp)
+target_link_libraries(emushift_8086_arith_tests PRIVATE emushift_scenario GTest::gtest_main)
+target_compile_options(emushift_8086_arith_tests PRIVATE ${EMUSHIFT_WARNINGS})
+target_compile_definitions(emushift_8086_arith_tests PRIVATE
+  EMUSHIFT_DOSBOX="${EMUSHIFT_DOSBOX}"
+  EMUSHIFT_DOSBOX_CONF="${CMAKE_CURRENT_LIST_DIR}/dosbox.conf"
+  EMUSHIFT_ARITH_COM="${EMUSHIFT_ARITH_COM}")
+add_dependencies(emushift_8086_arith_tests arith_com_8086)
+add_test(NAME emushift_8086_arith_tests COMMAND emushift_8086_arith_tests)
+set_tests_properties(emushift_8086_arith_tests PROPERTIES TIMEOUT 120)

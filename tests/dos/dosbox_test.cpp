@@ -273,6 +273,41 @@ static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
 INSTANTIATE_TEST_SUITE_P(Table, DosboxCase, testing::ValuesIn(DosScenarios()), CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DosboxCase);
 
+// ---- A long drop file -----------------------------------------------------
+
+// 70000 lines, over a megabyte: past what a 16-bit int counts, what an
+// unsigned one counts, and what one segment holds. /I lowers line 10 once
+// and keeps every other byte; /O puts the original back.
+TEST(DosboxLongFile, DowngradeAndRestoreKeepEveryLine) {
+    ScratchDir root;
+    ASSERT_FALSE(root.path().empty());
+    std::string tail;
+    for (int i = 1; i <= 70000; ++i)
+        tail += "more of the drop file, line " + std::to_string(i) + "\r\n";
+    const std::string original = FixtureBytes("ra3.def") + tail;
+    WriteFileBytes(root.path() + "/DORINFO1.DEF", original);
+    fs::copy_file(EMUSHIFT_COM_PATH, root.path() + "/EMUSHIFT.COM");
+    // DOSBox creates the file of a redirection even when the IF is false:
+    // the status lines are appended and read for their text.
+    DosboxResult run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, root.path(),
+                                 "@ECHO OFF\n"
+                                 "EMUSHIFT.COM /I >I.TXT\n"
+                                 "IF ERRORLEVEL 1 ECHO /I gave 1 or more >>STATUS.TXT\n"
+                                 "COPY DORINFO1.DEF LOWERED.DEF >NUL\n"
+                                 "EMUSHIFT.COM /O >O.TXT\n"
+                                 "IF ERRORLEVEL 3 ECHO /O gave 3 or more >>STATUS.TXT\n"
+                                 "IF ERRORLEVEL 4 ECHO /O gave 4 or more >>STATUS.TXT\n",
+                                 120);
+    ASSERT_TRUE(run.finished) << run.log;
+    EXPECT_EQ("/O gave 3 or more\r\n", ReadFileBytes(root.path() + "/STATUS.TXT"));
+    std::string lowered = ReadFileBytes(root.path() + "/LOWERED.DEF");
+    EXPECT_EQ(original.size(), lowered.size());
+    EXPECT_TRUE(lowered == FixtureBytes("ra1.def") + tail) << "/I changed more than line 10";
+    EXPECT_TRUE(ReadFileBytes(root.path() + "/DORINFO1.DEF") == original)
+        << "/O did not put the original back";
+    EXPECT_FALSE(fs::exists(root.path() + "/DORINFO1.$$$"));
+}
+
 // ---- The pieces of the batch -----------------------------------------------
 
 TEST(DosboxBatch, VersionCommandTakesTheMinorAsWritten) {
