@@ -28,10 +28,11 @@ set(EMUSHIFT_8086_MAP ${CMAKE_BINARY_DIR}/dos8086/obj/emushift.map)
 set(EMUSHIFT_8086_OBJ_DIR ${CMAKE_BINARY_DIR}/dos8086/obj)
 
 # 8086 instructions only, the small model with the DOS target's headers and
-# no default library, no stack checks, char signed as in g++, every warning,
-# for size; the program brings the few run-time routines it needs.
+# no default library, no stack checks, char signed as in g++, no exceptions,
+# every warning, for size, and the dialect that has static_assert and
+# nullptr; the program brings the few run-time routines it needs.
 set(EMUSHIFT_8086_FLAGS
-  -zq -bt=dos -ms -0 -os -s -zl -zls -j -xd -wx -fr
+  -zq -bt=dos -ms -0 -os -s -zl -zls -j -xd -wx -fr -zastd=c++0x
   -DEMUSHIFT_VARIANT_8086 -i=${PROJECT_SOURCE_DIR} -i=${EMUSHIFT_WATCOM_ROOT}/h)
 
 # Compiles one source of the repository (a path from the top directory, or
