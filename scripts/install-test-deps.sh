@@ -1,11 +1,15 @@
 #!/bin/sh
 # Installs what the build and the tests need on Debian: the compilers,
 # CMake, GoogleTest, tmux (terminal test), DOSBox (DOS test), clang with its
-# fuzzer and sanitizer runtimes, hyperfine and GNU time (benchmark), and for
-# the Windows programs the MinGW-w64 cross compilers and Wine (wine32 for the
-# 32-bit program, an i386 package).
+# fuzzer and sanitizer runtimes, hyperfine and GNU time (benchmark), what the
+# release needs, and for the Windows programs the MinGW-w64 cross compilers
+# and Wine (wine32 for the 32-bit program, an i386 package).
 set -eu
 packages="g++ binutils cmake make libgtest-dev tmux dosbox clang libclang-rt-14-dev hyperfine time"
+# The release: musl (the small Linux program), mandoc and man-db (man page
+# check), lintian and dpkg-dev (the Debian package), zip and unzip (the DOS
+# archive), console-data (the VGA font of the screen pictures), zlib.
+packages="$packages musl-tools mandoc man-db lintian dpkg-dev zip unzip console-data zlib1g-dev"
 windows="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -38,7 +38,9 @@ static void ReadWindow() {
         SMALL_RECT rect = RowRect(r);
         if (!ReadConsoleOutputW(con.console, con.line, size, origin, &rect)) continue;
         for (int c = 0; c < Screen.cols; ++c) {
-            ScreenCell cell = {Cp437FromUnicode(con.line[c].Char.UnicodeChar, '?'),
+            // A character code page 437 cannot show reads back as "?".
+            int ch = Cp437FromUnicode(con.line[c].Char.UnicodeChar);
+            ScreenCell cell = {(unsigned char)(ch < 0 ? '?' : ch),
                                (unsigned char)con.line[c].Attributes};
             Screen.cells[r][c] = cell;
             con.shown[r][c] = cell;

@@ -37,7 +37,8 @@ int main() {
                            (SHORT)(window.Top + r)};
         ok = ReadConsoleOutputW(console, line, size, origin, &rect) != 0;
         for (int c = 0; c < cols && ok; ++c) {
-            bytes[2 * c] = Cp437FromUnicode(line[c].Char.UnicodeChar, '?');
+            int ch = Cp437FromUnicode(line[c].Char.UnicodeChar);
+            bytes[2 * c] = (unsigned char)(ch < 0 ? '?' : ch);
             bytes[2 * c + 1] = (unsigned char)line[c].Attributes;
         }
         if (ok) ok = WriteAll(file, bytes, (DWORD)(2 * cols));

@@ -126,15 +126,12 @@ ScreenCapture ScreenFromPane(const std::string &pane, int cursorRow, int cursorC
             continue;
         }
         // One UTF-8 character: its code point, then its code page 437 byte.
-        unsigned cp = c;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra > 0) cp = c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < pane.size(); ++k)
-            cp = (cp << 6) | ((unsigned char)pane[i + k] & 0x3F);
-        i += 1 + extra;
+        unsigned long at = i;
+        int ch = Cp437FromUnicode(Utf8Next(pane.data(), pane.size(), &at));
+        i = at;
         if (col < screen.cols) {
             size_t cell = (size_t)(row * screen.cols + col++);
-            screen.chars[cell] = Cp437FromUnicode(cp, '?');
+            screen.chars[cell] = (unsigned char)(ch < 0 ? '?' : ch);
             screen.attrs[cell] = attr;
         }
     }
