@@ -1,5 +1,6 @@
-// The Linux target: a plain DOS 5.00 host, DOS file services over POSIX, and
-// the screen kept as a cell model that is mirrored to the controlling terminal.
+// The Linux target: a plain DOS 5.00 host (hosted/dos5_probes.cpp), DOS file
+// services over POSIX, and the screen kept as a cell model that is mirrored
+// to the controlling terminal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -204,21 +205,6 @@ const char *FindFirst(const char *pattern) {
 
 const char *FindNext() {
     return PosixFindNext();
-}
-
-// ---- Host probes: a plain DOS 5.00, no DESQview, no Windows --------------
-
-void HostInt21(Registers *regs) {
-    if ((regs->ax >> 8) == 0x30)
-        regs->ax = 0x0005;
-    else if (regs->ax == 0x2B01)
-        regs->ax = 0x2BFF;
-}
-
-void HostInt2F(Registers *regs) {
-    // Both calls come back unchanged: 4680h is not 0 (no real or standard
-    // mode Windows) and 1600h leaves AL 00h (no enhanced mode Windows).
-    (void)regs;
 }
 
 // ---- Process -------------------------------------------------------------

@@ -1,80 +1,16 @@
 // The Windows target: a console program that behaves as the DOS one in a
-// Windows NT DOS box (DOS 5.00, no DESQview, no Windows answer to the DOS
-// probes), with the DOS file services over Win32 and the screen kept as a
-// cell model that is mirrored to the console.
+// Windows NT DOS box, whose probes answer as a plain DOS 5.00 does
+// (hosted/dos5_probes.cpp), with the DOS file services over Win32
+// (win32_files.cpp) and the screen kept as a cell model that is mirrored to
+// the console (console_screen.cpp). Here: the command line, the entry and
+// the exit.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "frame/host.h"
 #include "frame/run.h"
-#include "platform/hosted/screen_model.h"
 #include "platform/os.h"
 #include "platform/windows/console_screen.h"
-#include "platform/windows/win32_files.h"
-
-// ---- Files ---------------------------------------------------------------
-
-int FileOpen(const char *name, FileMode mode) {
-    return Win32FileOpen(name, mode);
-}
-
-int FileRead(int handle, char *buffer, int capacity) {
-    return Win32FileRead(handle, buffer, capacity);
-}
-
-int FileWrite(int handle, const char *data, int length) {
-    if (handle == kStdoutHandle && ConsoleScreenIsStdout()) {
-        // DOS's console device: the bytes move the same cursor the writer uses.
-        for (int i = 0; i < length; ++i)
-            ScreenTeletype((unsigned char)data[i]);
-        ConsoleScreenSync();
-        return length;
-    }
-    return Win32FileWrite(handle, data, length);
-}
-
-int FileSeek(int handle, long offset) {
-    return Win32FileSeek(handle, offset);
-}
-
-int FileClose(int handle) {
-    return Win32FileClose(handle);
-}
-
-bool FileIsDevice(int handle) {
-    return Win32FileIsDevice(handle);
-}
-
-int FileDelete(const char *name) {
-    return Win32FileDelete(name);
-}
-
-int FileRename(const char *from, const char *to) {
-    return Win32FileRename(from, to);
-}
-
-const char *FindFirst(const char *pattern) {
-    return Win32FindFirst(pattern);
-}
-
-const char *FindNext() {
-    return Win32FindNext();
-}
-
-// ---- Host probes: what an NT DOS box answers -----------------------------
-
-void HostInt21(Registers *regs) {
-    if ((regs->ax >> 8) == 0x30)
-        regs->ax = 0x0005;
-    else if (regs->ax == 0x2B01)
-        regs->ax = 0x2BFF;
-}
-
-void HostInt2F(Registers *regs) {
-    // NT's DOS box leaves both calls unanswered: 4680h stays not 0 and
-    // 1600h leaves AL 00h, so no Windows line is written.
-    (void)regs;
-}
 
 // ---- Process -------------------------------------------------------------
 

@@ -1,13 +1,16 @@
-// DOS meaning on a Win32 directory: handles are small numbers as DOS gives
-// them, standard output is number 1, only disk files open, and the search
-// lists ordinary files (no directories, hidden or system files) by the DOS
-// wildcard rule on the long name, as the Linux build does.
-#include "platform/windows/win32_files.h"
-
+// The DOS file services of os.h over Win32: handles are small numbers as DOS
+// gives them, standard output is number 1 and goes through the screen when
+// it is the console, only disk files open, the read-only attribute holds,
+// a rename never replaces a file, and the search lists ordinary files (no
+// directories, hidden or system files) by the DOS wildcard rule on the
+// listed names, as the Linux build does.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "platform/hosted/dos_names.h"
+#include "platform/hosted/screen_model.h"
+#include "platform/os.h"
+#include "platform/windows/console_screen.h"
 
 // Three streams, standard output and room to spare; 0 and 2 are never given.
 enum { kHandles = 8, kFirstFree = 3 };
@@ -31,7 +34,7 @@ static bool ReadOnly(const char *name) {
            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
 }
 
-int Win32FileOpen(const char *name, FileMode mode) {
+int FileOpen(const char *name, FileMode mode) {
     int handle = kFirstFree;
     while (handle < kHandles && handles[handle] != 0)
         ++handle;
@@ -53,45 +56,52 @@ int Win32FileOpen(const char *name, FileMode mode) {
     return handle;
 }
 
-int Win32FileRead(int handle, char *buffer, int capacity) {
+int FileRead(int handle, char *buffer, int capacity) {
     HANDLE file = Lookup(handle);
     DWORD got = 0;
     if (file == 0 || !ReadFile(file, buffer, (DWORD)capacity, &got, 0)) return -1;
     return (int)got;
 }
 
-int Win32FileWrite(int handle, const char *data, int length) {
+int FileWrite(int handle, const char *data, int length) {
+    if (handle == kStdoutHandle && ConsoleScreenIsStdout()) {
+        // DOS's console device: the bytes move the same cursor the writer uses.
+        for (int i = 0; i < length; ++i)
+            ScreenTeletype((unsigned char)data[i]);
+        ConsoleScreenSync();
+        return length;
+    }
     HANDLE file = Lookup(handle);
     DWORD wrote = 0;
     if (file == 0 || !WriteFile(file, data, (DWORD)length, &wrote, 0)) return -1;
     return (int)wrote;
 }
 
-int Win32FileSeek(int handle, long offset) {
+int FileSeek(int handle, long offset) {
     HANDLE file = Lookup(handle);
     LARGE_INTEGER to;
     to.QuadPart = offset;
     return file != 0 && SetFilePointerEx(file, to, 0, FILE_BEGIN) ? 0 : -1;
 }
 
-int Win32FileClose(int handle) {
+int FileClose(int handle) {
     HANDLE file = Lookup(handle);
     if (file == 0) return -1;
     handles[handle] = 0;
     return CloseHandle(file) ? 0 : -1;
 }
 
-bool Win32FileIsDevice(int handle) {
+bool FileIsDevice(int handle) {
     HANDLE file = Lookup(handle);
     return file != 0 && GetFileType(file) == FILE_TYPE_CHAR;
 }
 
-int Win32FileDelete(const char *name) {
+int FileDelete(const char *name) {
     // Read-only files and directories stay, as on DOS.
     return !ReadOnly(name) && DeleteFileA(name) ? 0 : -1;
 }
 
-int Win32FileRename(const char *from, const char *to) {
+int FileRename(const char *from, const char *to) {
     // Without MOVEFILE_REPLACE_EXISTING an existing name makes it fail.
     return MoveFileA(from, to) ? 0 : -1;
 }
@@ -128,7 +138,7 @@ static void EndSearch() {
     search.pending = false;
 }
 
-const char *Win32FindNext() {
+const char *FindNext() {
     while (search.open) {
         if (!search.pending && !FindNextFileA(search.find, &search.entry)) break;
         search.pending = false;
@@ -147,7 +157,7 @@ const char *Win32FindNext() {
     return 0;
 }
 
-const char *Win32FindFirst(const char *pattern) {
+const char *FindFirst(const char *pattern) {
     EndSearch();
     int length = 0;
     while (pattern[length] != 0)
@@ -160,5 +170,5 @@ const char *Win32FindFirst(const char *pattern) {
     search.find = FindFirstFileA("*", &search.entry);
     search.open = search.find != INVALID_HANDLE_VALUE;
     search.pending = search.open;
-    return Win32FindNext();
+    return FindNext();
 }
