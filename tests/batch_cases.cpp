@@ -48,6 +48,20 @@ int StatusFromLevels(const std::string &text) {
     return highest;
 }
 
+std::string FinishedCaseDir(const BatchCases &cases, const std::string &key, std::string *why) {
+    auto problem = cases.problem.find(key);
+    auto found = cases.dirOf.find(key);
+    if (problem != cases.problem.end())
+        *why = problem->second;
+    else if (found == cases.dirOf.end())
+        *why = "the session did not lay out this case";
+    else if (!std::filesystem::exists(found->second + "/SCREEN.BIN"))
+        *why = "the session never finished this case (" + found->second + ")";
+    else
+        return found->second;
+    return "";
+}
+
 std::string CaseResultProblems(const Scenario &s, const std::string &dir) {
     std::string problems;
     int status = StatusFromLevels(ReadFileBytes(dir + "/STATUS.TXT"));

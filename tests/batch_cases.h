@@ -5,6 +5,7 @@
 #ifndef EMUSHIFT_TESTS_BATCH_CASES_H
 #define EMUSHIFT_TESTS_BATCH_CASES_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ std::string StatusLines();
 
 // The status the lines of StatusLines wrote: the highest level, -1 for none.
 int StatusFromLevels(const std::string &text);
+
+// What a batch session keeps of its cases, under the key each runner gives
+// a case.
+struct BatchCases {
+    std::map<std::string, std::string> dirOf;   // key, the case's directory
+    std::map<std::string, std::string> problem; // key, why the case was not run
+};
+
+// The directory of the case under key once the batch got as far as its
+// screen dump; otherwise "" with *why saying what happened instead.
+std::string FinishedCaseDir(const BatchCases &cases, const std::string &key, std::string *why);
 
 // What differs between the case's expected status, standard output and
 // files and what the batch left in dir; "" when they agree.

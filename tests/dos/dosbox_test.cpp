@@ -81,9 +81,8 @@ static std::vector<Scenario> DosScenarios() {
 struct Session {
     ScratchDir root{"emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX"}; // mounted as C:
     DosboxResult run;
-    std::map<std::string, std::string> dirOf;   // case name, its host directory
-    std::map<std::string, std::string> problem; // case name, why it was not run
-    bool reachedEnd = false;                    // the batch wrote its last file
+    BatchCases cases;        // by case name, in their host directories
+    bool reachedEnd = false; // the batch wrote its last file
 };
 
 static const Session &TheSession() {
@@ -104,10 +103,10 @@ static const Session &TheSession() {
         std::string host = root + "/" + dir;
         fs::create_directory(host);
         LayOutFiles(s, host);
-        session.dirOf[s.name] = host;
+        session.cases.dirOf[s.name] = host;
         std::string why;
         std::string lines = CaseBatch(s, dir, &why);
-        if (!why.empty()) session.problem[s.name] = why;
+        if (!why.empty()) session.cases.problem[s.name] = why;
         batch += lines;
     }
     batch += "CD \\\nVER SET 5 0\nECHO end >END.TXT\n";
@@ -136,14 +135,8 @@ TEST_P(DosboxCase, Run) {
     const Scenario &s = GetParam();
     const Session &session = TheSession();
     SCOPED_TRACE("case " + s.name + ", cases.txt line " + std::to_string(s.lineNumber));
-    auto problem = session.problem.find(s.name);
-    ASSERT_TRUE(problem == session.problem.end()) << problem->second;
-    auto found = session.dirOf.find(s.name);
-    ASSERT_TRUE(found != session.dirOf.end()) << "the session did not lay out this case";
-    const std::string &dir = found->second;
-    ASSERT_TRUE(fs::exists(dir + "/SCREEN.BIN"))
-        << "the session never finished this case (" << dir << ")";
-
+    std::string why, dir = FinishedCaseDir(session.cases, s.name, &why);
+    ASSERT_EQ("", why);
     EXPECT_EQ("", CaseResultProblems(s, dir));
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";

@@ -64,8 +64,7 @@ const Wine &TheWine() {
 struct Session {
     ScratchDir root{"emushift-wine-table", "EMUSHIFT_KEEP_WINE"};
     WineConsoleRun run;
-    std::map<std::string, std::string> dirOf;   // case and program, its directory
-    std::map<std::string, std::string> problem; // case and program, why it was not run
+    BatchCases cases; // by Key
     bool reachedEnd = false;
 };
 
@@ -93,12 +92,12 @@ const Session &TheSession() {
         fs::create_directory(host);
         LayOutFiles(c.scenario, host);
         ApplyPermissions(c.scenario, host);
-        session.dirOf[Key(c)] = host;
+        session.cases.dirOf[Key(c)] = host;
         std::string why;
         std::string command =
             CaseCommand(c.scenario, std::string("..\\") + kPrograms[c.program].copy, &why);
         if (!why.empty()) {
-            session.problem[Key(c)] = why;
+            session.cases.problem[Key(c)] = why;
             continue;
         }
         // Every case starts on a blank screen in attribute 07 with the
@@ -136,13 +135,8 @@ TEST_P(WineTable, Run) {
     const Session &session = TheSession();
     SCOPED_TRACE("case " + s.name + ", cases.txt line " + std::to_string(s.lineNumber) + ", " +
                  kPrograms[GetParam().program].arch);
-    auto problem = session.problem.find(Key(GetParam()));
-    ASSERT_TRUE(problem == session.problem.end()) << problem->second;
-    auto found = session.dirOf.find(Key(GetParam()));
-    ASSERT_TRUE(found != session.dirOf.end()) << "the session did not lay out this case";
-    const std::string &dir = found->second;
-    ASSERT_TRUE(fs::exists(dir + "/SCREEN.BIN"))
-        << "the session never finished this case (" << dir << ")";
+    std::string why, dir = FinishedCaseDir(session.cases, Key(GetParam()), &why);
+    ASSERT_EQ("", why);
     EXPECT_EQ("", CaseResultProblems(s, dir));
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
