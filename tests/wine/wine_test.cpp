@@ -214,6 +214,35 @@ TEST(WineTerminalColours, UsageScreenInTheDosColours) {
         << run.pane;
 }
 
+// ---- The command line ---------------------------------------------------------
+
+// cmd.exe hands the program its whole command line; the program splits it
+// as DOS splits a command tail: quotes group nothing, except around the
+// program's own path.
+TEST(WineCommandLine, SplitAsOnDos) {
+    ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
+    ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
+    fs::copy_file(EMUSHIFT_EXE_X86_64, dir.path() + "/EMUSHIFT.EXE");
+    WriteFileBytes(dir.path() + "/DORINFO1.DEF", FixtureBytes("ra3.def"));
+    const struct {
+        const char *line;
+        int status;
+    } kCases[] = {{"\"EMUSHIFT.EXE\" /D", 4},
+                  {"EMUSHIFT.EXE \"/D\"", 5},
+                  {"EMUSHIFT.EXE\t/D   /d", 0},
+                  {"EMUSHIFT.EXE /D\"", 5}};
+    std::string batch = "@ECHO OFF\n";
+    for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i)
+        batch += std::string(kCases[i].line) + " >NUL\nECHO %ERRORLEVEL% >S" + std::to_string(i) +
+                 ".TXT\n";
+    WineConsoleRun run = TheWine().prefix.RunInConsole(dir.path(), batch, 60);
+    ASSERT_TRUE(run.finished) << run.pane;
+    for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i)
+        EXPECT_EQ(std::to_string(kCases[i].status) + " \r\n",
+                  ReadFileBytes(dir.path() + "/S" + std::to_string(i) + ".TXT"))
+            << kCases[i].line;
+}
+
 // ---- No console ------------------------------------------------------------------
 
 // Started without a console (as by a service), the program has no screen;
