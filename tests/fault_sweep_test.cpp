@@ -1,6 +1,8 @@
 // Every file step of every operation made to fail in turn, and a disk that
 // runs full: each failure must show as the report line of the step that
-// failed, status 2, and the drop file's text must survive whole somewhere.
+// failed, status 2, and the drop file's text must survive whole somewhere:
+// after a failed write or close in the drop file itself, and through a run of
+// any switch after it.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -58,17 +60,51 @@ struct Layout {
     std::vector<std::pair<std::string, std::string>> files; // name, fixture
 };
 
-RunResult RunOn(const std::vector<std::string> &args, const Layout &layout, TestHostSettings host,
-                std::map<std::string, std::string> *after) {
+// Runs args on files (name: bytes) in a directory of their own.
+RunResult RunOnFiles(const std::vector<std::string> &args,
+                     const std::map<std::string, std::string> &files, TestHostSettings host,
+                     std::map<std::string, std::string> *after) {
     TempDir dir;
     std::string work = dir.path() + "/work";
     mkdir(work.c_str(), 0755);
-    for (const auto &file : layout.files)
-        WriteFileBytes(work + "/" + file.first, FixtureBytes(file.second));
+    for (const auto &file : files)
+        WriteFileBytes(work + "/" + file.first, file.second);
     host.order = kListSorted;
     RunResult result = RunProgramIn(args, host, work, dir.path());
     *after = FilesIn(work);
     return result;
+}
+
+RunResult RunOn(const std::vector<std::string> &args, const Layout &layout, TestHostSettings host,
+                std::map<std::string, std::string> *after) {
+    std::map<std::string, std::string> files;
+    for (const auto &file : layout.files)
+        files[file.first] = FixtureBytes(file.second);
+    return RunOnFiles(args, files, host, after);
+}
+
+// True when the drop file itself holds one of texts whole.
+bool DropHoldsOneOf(const std::map<std::string, std::string> &files,
+                    const std::vector<std::string> &texts) {
+    auto drop = files.find("DORINFO1.DEF");
+    for (const std::string &text : texts)
+        if (drop != files.end() && SameText(drop->second, text)) return true;
+    return false;
+}
+
+// Each switch once more on what a failed run left, EXITINFO.BBS saying
+// error-free where there was none: none may lose the drop file's text.
+void ExpectNextRunsKeep(std::map<std::string, std::string> files) {
+    auto drop = files.find("DORINFO1.DEF");
+    if (drop == files.end()) return;
+    std::string text = drop->second;
+    if (!files.count("EXITINFO.BBS")) files["EXITINFO.BBS"] = FixtureBytes("exitinfo-ef.bbs");
+    for (const char *arg : {"/I", "/IO", "/O", "/R", "/R-", "/D"}) {
+        std::map<std::string, std::string> after;
+        RunOnFiles({arg}, files, TestHostSettings(), &after);
+        EXPECT_TRUE(KeepsText(after, "DORINFO1.DEF", text))
+            << arg << " after the failed run lost the drop file's text";
+    }
 }
 
 // The operations run restore, marker, downgrade, display, whatever the order
@@ -169,6 +205,13 @@ TEST_P(FaultSweepTest, EveryFailingStepIsReportedAndLosesNothing) {
             }
             EXPECT_TRUE(texts.empty() || HoldsOneOf(files, texts))
                 << "no file holds the drop file's text whole";
+            // A failed write or close, of a rewrite above all, leaves the drop
+            // file as it was, and the runs after it build on that.
+            if ((kind == kStepWrite || kind == kStepClose) && result.status == 2) {
+                EXPECT_TRUE(texts.empty() || DropHoldsOneOf(files, texts))
+                    << "the drop file does not hold its text whole";
+                ExpectNextRunsKeep(files);
+            }
             for (const auto &file : files)
                 EXPECT_TRUE(file.first == "DORINFO1.DEF" || file.first == "DORINFO1.$$$" ||
                             file.first == "DORINFO1.$$R" || file.first == "EXITINFO.BBS")
