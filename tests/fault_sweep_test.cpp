@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,5 +335,69 @@ std::vector<FullDiskCase> FullDiskCases() {
 
 INSTANTIATE_TEST_SUITE_P(Tmpfs, FullDiskTest, testing::ValuesIn(FullDiskCases()),
                          CaseName<FullDiskCase>);
+
+// A drop file of one or two pages, give or take a few lines, often with bare
+// LFs, whose copy or rewrite may need a page more than the disk has.
+std::string RandomDrop(std::mt19937 &random) {
+    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+    std::string eol = pick(2) ? "\n" : "\r\n";
+    const char *const kCodes[] = {"3", "2", "1", "0"};
+    std::string text = "THE CELLAR BBS" + eol + "JOHN" + eol + "SYSOP" + eol + "COM1" + eol +
+                       (pick(2) ? "19200 BAUD,N,8,1" : "19200 BAUD-R,N,8,1") + eol + "0" + eol +
+                       "JANE" + eol + "DOE" + eol + "SPRINGFIELD" + eol + kCodes[pick(4)] + eol +
+                       "100" + eol + "60" + eol + "F" + eol;
+    size_t size = (size_t)(4096 * (1 + pick(2)) - pick(300));
+    while (text.size() + 8 + eol.size() <= size)
+        text += "padding" + eol;
+    return text;
+}
+
+// Random sequences of switches on a disk with no room or a page or two to
+// spare: whatever fails, no run loses the drop file's text. A failed run
+// leaves it whole in the drop file; any other may change lines 5 and 10.
+// EMUSHIFT_FULL_DISK_SEQUENCES sets how many (200 by default).
+TEST(FullDiskSequences, NoRunLosesTheDropFile) {
+    TempDir dir;
+    std::string work = dir.path() + "/disk";
+    SmallDisk disk(work);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+    const char *count = getenv("EMUSHIFT_FULL_DISK_SEQUENCES");
+    int sequences = count != 0 ? atoi(count) : 200;
+    static const char *const kSwitches[] = {"/I", "/IO", "/O", "/R", "/R-", "/D"};
+    std::mt19937 random(20261221);
+    int runs = 0, failed = 0, lost = 0;
+    for (int s = 0; s < sequences && lost == 0; ++s) {
+        for (const auto &file : FilesIn(work))
+            unlink((work + "/" + file.first).c_str());
+        std::string text = RandomDrop(random);
+        WriteFileBytes(work + "/DORINFO1.DEF", text);
+        WriteFileBytes(work + "/EXITINFO.BBS", FixtureBytes("exitinfo-ef.bbs"));
+        // Now and then a save file an earlier /I left.
+        if (random() % 3 == 0) WriteFileBytes(work + "/DORINFO1.$$$", FixtureBytes("ra3.def"));
+        ASSERT_TRUE(disk.FillLeaving((off_t)(random() % 3) * 4096));
+        std::string history;
+        for (int r = 0, length = 2 + (int)(random() % 4); r < length; ++r) {
+            const char *arg = kSwitches[random() % 6];
+            history += std::string(" ") + arg;
+            RunResult result = RunProgramIn({arg}, TestHostSettings(), work, dir.path());
+            std::map<std::string, std::string> files = FilesIn(work);
+            ++runs;
+            bool kept = result.status == 2
+                            ? files.count("DORINFO1.DEF") && SameText(files["DORINFO1.DEF"], text)
+                            : KeepsText(files, "DORINFO1.DEF", text);
+            if (result.status == 2) ++failed;
+            if (!kept) {
+                ++lost;
+                ADD_FAILURE() << "sequence" << history << " lost the drop file's text ("
+                              << text.size() << " bytes, status " << result.status << ", \""
+                              << LastReportLine(result.screen).text << "\")";
+                break;
+            }
+            text = files["DORINFO1.DEF"];
+        }
+    }
+    std::cout << sequences << " full-disk sequences, " << runs << " runs, " << failed
+              << " of them failed, " << lost << " lost the drop file's text\n";
+}
 
 } // namespace

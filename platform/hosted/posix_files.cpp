@@ -91,9 +91,9 @@ int PosixFileOpen(const char *name, FileMode mode) {
     int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), 0666);
     if (fd < 0) return -1;
     bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                  (mode == kFileRead ? (st.st_mode & S_IRUSR) != 0
-                                     : !IsReadOnly(st) && (!own || st.st_nlink == 1) &&
-                                           ftruncate(fd, 0) == 0);
+                  (mode == kFileRead
+                       ? (st.st_mode & S_IRUSR) != 0
+                       : !IsReadOnly(st) && (!own || st.st_nlink == 1) && ftruncate(fd, 0) == 0);
     if (!usable) {
         close(fd);
         return -1;

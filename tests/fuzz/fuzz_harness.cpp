@@ -253,7 +253,8 @@ void CheckRun(int status) {
         (before.count("EXITINFO.BBS") && before["EXITINFO.BBS"] != after["EXITINFO.BBS"]))
         Violation("EXITINFO.BBS changed", status);
     if (status == 5 && after != before) Violation("a usage run touched a file", status);
-    if (status != 2 && after.count(workName) && !before.count(workName)) Violation("the work file was left behind", status);
+    if (status != 2 && after.count(workName) && !before.count(workName))
+        Violation("the work file was left behind", status);
 
     bool faultFired = faultArmed != 0 && TestHost.faultCountdown == 0;
     bool searchMayFail = faultFired && (faultArmed & (1u << kStepSearch)) != 0;
@@ -331,7 +332,8 @@ void CheckRun(int status) {
             if (!hadSave || hasSave || (code != '3' && code != '2'))
                 Violation("restored without a save file holding a code", status);
             if (!hasDrop || Pieces(dropNow) != Replaced(drop0, 10, SavedLineTen(save0)))
-                Violation("the restored drop file is not the old one with the saved line 10", status);
+                Violation("the restored drop file is not the old one with the saved line 10",
+                          status);
         }
     } else if (f.errorFree == 'y') {
         if (status == 0 && after != before) Violation("not error-free, yet changed", status);
