@@ -76,7 +76,7 @@ void ReportDropFileKept(const char *format, const char *name) {
     opening[i] = 0;
     const Segment line[] = {{kLightRed, opening, name},
                             {kLightRed, " - text kept in %s!\r\n\a\n", SaveFileName}};
-    ReportAndExit(line, 0, kStatusFileFailure);
+    ReportAndExit(line, 2, 0, kStatusFileFailure);
 }
 
 // A failed step of an operation. During a rewrite the cut drop file gives

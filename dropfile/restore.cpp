@@ -27,7 +27,7 @@ static void WriteSavedLine(Stream *output) {
     // The save file's last line may lack its line end; the drop file's next
     // line must not join it. A full piece is the front of a longer line,
     // whose rest the downgrade copied on after its line 10.
-    if (savedLength < kLineCapacity - 1 && SavedLine[savedLength - 1] != '\n')
+    if (savedLength > 0 && savedLength < kLineCapacity - 1 && SavedLine[savedLength - 1] != '\n')
         StreamWrite(output, "\n", 1);
 }
 
