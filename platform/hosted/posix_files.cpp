@@ -85,8 +85,8 @@ int PosixFileOpen(const char *name, FileMode mode) {
         return -1;
     }
     // Opened without waiting, so that a pipe put there since cannot hold the
-    // open; truncated only once the handle is known to be an ordinary file
-    // of the program's own with one name.
+    // open; truncated only once the handle is known to be an ordinary file,
+    // and for the program's own files one without a second name.
     int flags = O_CLOEXEC | O_NONBLOCK | (mode == kFileRead ? O_RDONLY : O_WRONLY | O_CREAT);
     int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), 0666);
     if (fd < 0) return -1;
