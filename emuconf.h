@@ -5,10 +5,12 @@
 #define EMUSHIFT_EMUCONF_H
 
 // The banner's version text, the only difference between the two variants.
+#define EMU_VERSION_TEXT_386 " 5 (DOS 386)"
+#define EMU_VERSION_TEXT_8086 " 5 (DOS 808X)"
 #if defined(EMUSHIFT_VARIANT_8086)
-#define EMU_VERSION_TEXT " 5 (DOS 808X)"
+#define EMU_VERSION_TEXT EMU_VERSION_TEXT_8086
 #else
-#define EMU_VERSION_TEXT " 5 (DOS 386)"
+#define EMU_VERSION_TEXT EMU_VERSION_TEXT_386
 #endif
 
 // Bytes of each file stream's block buffer (drop, save and EXITINFO streams).

@@ -105,7 +105,7 @@ void CloseOrFail(Stream *stream, const char *name) {
 void DeleteOrFail(const char *name) {
     if (FileDelete(name) == 0) return;
     const Segment line[] = {{kLightRed, " could not remove "}, {kYellow, "%s\r\n\a\n", name}};
-    ReportAndExit(line, 0, kStatusFileFailure);
+    ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
 }
 
 void CopyDropFileToSaveFile() {

@@ -11,14 +11,14 @@ static void ReportChange(const char *from, const char *to) {
                             {kLightGrey, " from "},     {kYellow, from},
                             {kLightGrey, "-\x10 "},     {kYellow, to},
                             {kLightGrey, " "}};
-    ReportLine(line, "\n\n");
+    ReportLine(line, EMU_COUNT(line), "\n\n");
 }
 
 static void ReportNoChange(const char *name) {
     const Segment line[] = {{kLightGrey, " current emulation is "},
                             {kYellow, name},
                             {kLightGrey, " - no change needed\r\n\n"}};
-    ReportLine(line);
+    ReportLine(line, EMU_COUNT(line));
 }
 
 // Line 10 of the copy decides; the report is written as soon as it is read.
@@ -38,7 +38,7 @@ static void InspectEmulation() {
         const Segment line[] = {{kLightGrey, " current emulation is "},
                                 {kLightRed, "UNKNOWN"},
                                 {kLightGrey, " - not changing anything!\r\n\a\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
     }
     }
 }
@@ -62,7 +62,7 @@ void DowngradeEmulation() {
     SaveStream = StreamOpen(SaveFileName, "r");
     if (SaveStream == 0) {
         const Segment line[] = {{kLightRed, kOpenFailed, SaveFileName}};
-        ReportAndExit(line, "\n\a\n", kStatusFileFailure);
+        ReportAndExit(line, EMU_COUNT(line), "\n\a\n", kStatusFileFailure);
     }
     InspectLines(SaveStream, 10, InspectEmulation);
     CloseOrFail(SaveStream, SaveFileName);

@@ -62,12 +62,12 @@ static void ReportSupport(const char *before, const char *after, const char *tai
                             {kLightGrey, after},
                             {kYellow, "Error Free connection"},
                             {kLightGrey, " "}};
-    ReportLine(line, tail);
+    ReportLine(line, EMU_COUNT(line), tail);
 }
 
 static void Warn(const char *format) {
     const Segment line[] = {{kLightRed, format, DropFileName}, {kLightGrey, " "}};
-    ReportLine(line, "\n");
+    ReportLine(line, EMU_COUNT(line), "\n");
 }
 
 // A line 5 the rules cannot split is kept whole and said so.
@@ -110,7 +110,7 @@ static void RemoveMarker(Stream *output) {
                             {kLightGrey, " to "},       {kWhite, "NOT"},
                             {kLightGrey, " support "},  {kYellow, "Error Free connection"},
                             {kLightGrey, " "}};
-    ReportLine(line, "\n\n");
+    ReportLine(line, EMU_COUNT(line), "\n\n");
 }
 
 void MarkErrorFree() {
@@ -129,7 +129,7 @@ void MarkErrorFree() {
     if (ErrorFreeByte == 0 || ErrorFreeByte == -1) {
         const Segment line[] = {
             {kLightGrey, " current connection is NOT error free - no change needed\r\n\n", 0}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
         ExitStatus = 0;
         return;
     }

@@ -41,7 +41,7 @@ void RestoreEmulation() {
                                 {kLightGrey, " or "},
                                 {kYellow, "ANSI/AVATAR"},
                                 {kLightGrey, " - no change back needed\r\n\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
         ExitStatus = 0;
         return;
     }
@@ -71,6 +71,6 @@ void RestoreEmulation() {
                             {kLightGrey, " from "},     {kYellow, ansi ? "ANSI" : "ASCII/TTY"},
                             {kLightGrey, " -\x10 "},    {kYellow, ansi ? "ANSI/AVATAR" : "AVATAR"},
                             {kLightGrey, " "}};
-    ReportLine(line, "\n\n");
+    ReportLine(line, EMU_COUNT(line), "\n\n");
     ExitStatus = 3;
 }

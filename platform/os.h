@@ -3,6 +3,8 @@
 #ifndef EMUSHIFT_PLATFORM_OS_H
 #define EMUSHIFT_PLATFORM_OS_H
 
+#include "emuport.h"
+
 // ---- Text screen ---------------------------------------------------------
 // Rows and columns count from 0; (0, 0) is the top-left cell.
 
@@ -103,6 +105,6 @@ void HostInt2F(Registers *regs);
 
 // Ends the process; the low eight bits of status become the errorlevel.
 // Streams are the caller's to close first (see textio.h).
-[[noreturn]] void OsExit(int status);
+EMU_NORETURN void OsExit(int status);
 
 #endif

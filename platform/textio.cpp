@@ -2,9 +2,8 @@
 // standard output stream, and the process exit that writes them all out.
 #include "platform/textio.h"
 
-#include <stddef.h>
-
 #include "emuconf.h"
+#include "emuport.h"
 #include "platform/os.h"
 
 struct Stream {
@@ -136,7 +135,7 @@ static int FlushBlock(Stream *stream, int fill) {
 // The first of byte in [from, to), or to. The library's memchr scans many
 // bytes a step; the DOS build brings its own.
 static const char *Find(const char *from, const char *to, char byte) {
-    const void *found = __builtin_memchr(from, byte, (size_t)(to - from));
+    const void *found = EMU_MEMCHR(from, byte, (size_t)(to - from));
     return found != 0 ? (const char *)found : to;
 }
 
@@ -151,7 +150,7 @@ void StreamWrite(Stream *stream, const char *data, int length) {
             if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
             int room = EMU_STREAM_BUFFER - fill;
             int count = stop - data < room ? (int)(stop - data) : room;
-            __builtin_memcpy(stream->buffer + fill, data, (size_t)count);
+            EMU_MEMCPY(stream->buffer + fill, data, (size_t)count);
             fill += count;
             data += count;
         }

@@ -4,6 +4,8 @@
 #ifndef EMUSHIFT_PLATFORM_TEXTIO_H
 #define EMUSHIFT_PLATFORM_TEXTIO_H
 
+#include "emuport.h"
+
 struct Stream;
 
 // Opens name with "r" (read, text), "w" (create or truncate, text), "wo"
@@ -51,6 +53,6 @@ void StreamCloseAll();
 
 // Writes out and closes every open stream and standard output, then ends the
 // process with status.
-[[noreturn]] void ProcessExit(int status);
+EMU_NORETURN void ProcessExit(int status);
 
 #endif

@@ -1,6 +1,7 @@
 # EMUSHIFT.COM, the 80386 variant for MS-DOS, built with the machine's g++
 # (-m16) and ld; also SCRDUMP.COM, the screen-dump tool the DOSBox tests run.
-# The 8086 variant has no DOS build: g++ -m16 emits 80386 instructions.
+# g++ -m16 emits 80386 instructions: the 8086 variant is built with Open
+# Watcom, in watcom.cmake, from the same sources above machine.h.
 
 find_program(EMUSHIFT_DOS_CXX g++ REQUIRED)
 find_program(EMUSHIFT_DOS_LD ld REQUIRED)
@@ -69,7 +70,7 @@ function(emushift_dos_program com name)
 endfunction()
 
 set(EMUSHIFT_DOS_RUNTIME)
-foreach(source platform/dos/crt0.S platform/dos/memory.cpp)
+foreach(source platform/dos/gcc.S)
   emushift_dos_object(${source} EMUSHIFT_DOS_RUNTIME)
 endforeach()
 
@@ -85,3 +86,5 @@ emushift_dos_object(tests/dos/scrdump.cpp EMUSHIFT_SCRDUMP_OBJECTS)
 emushift_dos_program(${EMUSHIFT_SCRDUMP_COM} scrdump ${EMUSHIFT_DOS_RUNTIME}
                      ${EMUSHIFT_SCRDUMP_OBJECTS})
 add_custom_target(scrdump_com ALL DEPENDS ${EMUSHIFT_SCRDUMP_COM})
+
+include(${EMUSHIFT_DOS_DIR}/watcom.cmake)
