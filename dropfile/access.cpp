@@ -76,13 +76,13 @@ void ReportDropFileKept(const char *format, const char *name) {
     opening[i] = 0;
     const Segment line[] = {{kLightRed, opening, name},
                             {kLightRed, " - text kept in %s!\r\n\a\n", SaveFileName}};
-    ReportAndExit(line, 2, 0, kStatusFileFailure);
+    ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
 }
 
 // A failed step of an operation. During a rewrite the cut drop file gives
 // way to the file that holds its whole text, which needs no free space, so
 // that the drop file is as it was and no later run can copy the cut one.
-[[noreturn]] static void FailStep(const char *format, const char *name) {
+static void FailStep(const char *format, const char *name) {
     if (Rewriting == 'y') {
         Rewriting = 'n';
         StreamCloseAll();

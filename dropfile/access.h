@@ -3,6 +3,8 @@
 #ifndef EMUSHIFT_DROPFILE_ACCESS_H
 #define EMUSHIFT_DROPFILE_ACCESS_H
 
+#include "emuport.h"
+
 struct Stream;
 
 enum {
@@ -56,7 +58,7 @@ void RewriteDropFile(int k, void (*replace)(Stream *output));
 
 // Reports format (a failure message ending "!\r\n\a\n") with name, adding
 // that the drop file's text is kept in SaveFileName; ends with status 2.
-[[noreturn]] void ReportDropFileKept(const char *format, const char *name);
+EMU_NORETURN void ReportDropFileKept(const char *format, const char *name);
 
 // Opens name with mode ("r", "w" or "wo"); on failure reports failFormat
 // with the name and ends with status 2.
