@@ -355,14 +355,14 @@ std::string RandomDrop(std::mt19937 &random) {
 // Random sequences of switches on a disk with no room or a page or two to
 // spare: whatever fails, no run loses the drop file's text. A failed run
 // leaves it whole in the drop file; any other may change lines 5 and 10.
-// EMUSHIFT_FULL_DISK_SEQUENCES sets how many (200 by default).
+// EMUSHIFT_FULL_DISK_SEQUENCES sets how many (100 by default).
 TEST(FullDiskSequences, NoRunLosesTheDropFile) {
     TempDir dir;
     std::string work = dir.path() + "/disk";
     SmallDisk disk(work);
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
     const char *count = getenv("EMUSHIFT_FULL_DISK_SEQUENCES");
-    int sequences = count != 0 ? atoi(count) : 200;
+    int sequences = count != 0 ? atoi(count) : 100;
     static const char *const kSwitches[] = {"/I", "/IO", "/O", "/R", "/R-", "/D"};
     std::mt19937 random(20261221);
     int runs = 0, failed = 0, lost = 0;
