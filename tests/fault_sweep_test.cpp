@@ -312,7 +312,11 @@ TEST_P(FullDiskTest, ShowsAsTheCloseFailureAndLosesNothing) {
     EXPECT_EQ(c.report, report.text);
     EXPECT_EQ(12, report.colour);
     std::map<std::string, std::string> files = FilesIn(work);
-    EXPECT_TRUE(HoldsOneOf(files, {c.drop})) << "no file holds the drop file's text whole";
+    EXPECT_TRUE(DropHoldsOneOf(files, {c.drop})) << "the drop file does not hold its text whole";
+    // A rewrite that ran out of room was put back: its copy is the drop file again.
+    if (c.roomForCopy) {
+        EXPECT_EQ(0u, files.count("DORINFO1.$$$") + files.count("DORINFO1.$$R"));
+    }
 }
 
 std::vector<FullDiskCase> FullDiskCases() {
