@@ -63,14 +63,43 @@ void ClearFileNames() {
     TextClear(SaveFileName);
 }
 
+// 'y' while the drop file is being rewritten from SaveFileName, which holds
+// its whole text until the rewrite is closed.
+static char Rewriting = 'n';
+
+void ReportDropFileKept(const char *format, const char *name) {
+    // The message up to its "!", then where the text is.
+    char opening[64];
+    int i = 0;
+    for (; format[i] != 0 && format[i] != '!' && i < (int)sizeof opening - 1; ++i)
+        opening[i] = format[i];
+    opening[i] = 0;
+    const Segment line[] = {{kLightRed, opening, name},
+                            {kLightRed, " - text kept in %s!\r\n\a\n", SaveFileName}};
+    ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
+}
+
+// A failed step of an operation. During a rewrite the cut drop file gives
+// way to the file that holds its whole text, which needs no free space, so
+// that the drop file is as it was and no later run can copy the cut one.
+static void FailStep(const char *format, const char *name) {
+    if (Rewriting == 'y') {
+        Rewriting = 'n';
+        StreamCloseAll();
+        if (FileDelete(DropFileName) != 0 || FileRename(SaveFileName, DropFileName) != 0)
+            ReportDropFileKept(format, name);
+    }
+    ReportError(format, name, kStatusFileFailure);
+}
+
 Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat) {
     Stream *stream = StreamOpen(name, mode);
-    if (stream == 0) ReportError(failFormat, name, kStatusFileFailure);
+    if (stream == 0) FailStep(failFormat, name);
     return stream;
 }
 
 void CloseOrFail(Stream *stream, const char *name) {
-    if (StreamClose(stream) != 0) ReportError(kCloseFailed, name, kStatusFileFailure);
+    if (StreamClose(stream) != 0) FailStep(kCloseFailed, name);
 }
 
 void DeleteOrFail(const char *name) {
@@ -81,10 +110,20 @@ void DeleteOrFail(const char *name) {
 
 void CopyDropFileToSaveFile() {
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
-    SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
+    SaveStream = OpenOrFail(SaveFileName, "wo", kCreateFailed);
     if (CopyAllLines(DropStream, SaveStream) != 0)
         ReportError(kCloseFailed, DropFileName, kStatusFileFailure);
     CloseOrFail(SaveStream, SaveFileName);
+}
+
+void RewriteDropFile(int k, void (*replace)(Stream *output)) {
+    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
+    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
+    Rewriting = 'y';
+    CopyWithLineReplaced(SaveStream, DropStream, k, replace);
+    CloseOrFail(DropStream, DropFileName);
+    CloseOrFail(SaveStream, SaveFileName);
+    Rewriting = 'n';
 }
 
 bool ReadPiece(Stream *input) {
@@ -107,7 +146,7 @@ static void ClearPiece() {
 void CheckRead(Stream *input) {
     if (!StreamFailed(input)) return;
     const char *name = input == DropStream ? DropFileName : SaveFileName;
-    ReportError(" ooops, couldn't read the %s file!\r\n\a\n", name, kStatusFileFailure);
+    FailStep(" ooops, couldn't read the %s file!\r\n\a\n", name);
 }
 
 // The loops go piece by piece only as far as they count: past piece k the

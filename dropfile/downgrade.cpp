@@ -52,6 +52,8 @@ static void WriteLoweredCode(Stream *output) {
 
 void DowngradeEmulation() {
 
+    // Only this file's line 10 counts, not what a restore before saw.
+    AvatarSeen = AnsiAvatarSeen = 'n';
     FindDropFile(kNoDropFile);
     // The name is only derived here; no file is touched before the copy.
     MakeSaveFileName();
@@ -70,11 +72,7 @@ void DowngradeEmulation() {
         ExitStatus = 3;
         return;
     }
-    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
-    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
-    CopyWithLineReplaced(SaveStream, DropStream, 10, WriteLoweredCode);
-    CloseOrFail(DropStream, DropFileName);
-    CloseOrFail(SaveStream, SaveFileName);
+    RewriteDropFile(10, WriteLoweredCode);
     if (OptionFlags.discardSaveFile == 'y') DeleteOrFail(SaveFileName);
     ExitStatus = 0;
 }

@@ -7,22 +7,33 @@
 #include "platform/os.h"
 #include "platform/textio.h"
 
+// Line 10 of the save file as it is: it goes back whole, whatever follows
+// the code, so that /I then /O gives the line back as it was.
+static char SavedLine[kLineCapacity];
+static int savedLength;
+
 static void InspectSavedCode() {
+    for (int i = 0; i < LineLength; ++i)
+        SavedLine[i] = LineBuffer[i];
+    savedLength = LineLength;
     if (LineBuffer[0] == '3')
         AnsiAvatarSeen = 'y';
     else if (LineBuffer[0] == '2')
         AvatarSeen = 'y';
 }
 
-static void WriteSavedCode(Stream *output) {
-    if (AnsiAvatarSeen == 'y')
-        StreamWrite(output, "3\n", 2);
-    else if (AvatarSeen == 'y')
-        StreamWrite(output, "2\n", 2);
+static void WriteSavedLine(Stream *output) {
+    StreamWrite(output, SavedLine, savedLength);
+    // The save file's last line may lack its line end; the drop file's next
+    // line must not join it. A full piece is the front of a longer line,
+    // whose rest the downgrade copied on after its line 10.
+    if (savedLength > 0 && savedLength < kLineCapacity - 1 && SavedLine[savedLength - 1] != '\n')
+        StreamWrite(output, "\n", 1);
 }
 
 void RestoreEmulation() {
 
+    AvatarSeen = AnsiAvatarSeen = 'n';
     FindLastMatch("DORINFO?.$$$", SaveFileName);
     if (SaveFileName[0] == 0) {
         const Segment line[] = {{kLightGrey, " initial emulation not "},
@@ -46,14 +57,14 @@ void RestoreEmulation() {
         ReportError(" ooops, the %s file holds no AVATAR code - nothing restored!\r\n\a\n",
                     SaveFileName, kStatusFileFailure);
 
-    SaveStream = OpenOrFail(SaveFileName, "w", kOpenFailed);
-    CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedCode);
+    SaveStream = OpenOrFail(SaveFileName, "wo", kOpenFailed);
+    CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedLine);
     CloseOrFail(DropStream, DropFileName);
     CloseOrFail(SaveStream, SaveFileName);
     DeleteOrFail(DropFileName);
+    // The drop file is gone: its text is only in the save file now.
     if (FileRename(SaveFileName, DropFileName) != 0)
-        ReportError(" ooops, could not update the %s file!\r\n\a\n", DropFileName,
-                    kStatusFileFailure);
+        ReportDropFileKept(" ooops, could not update the %s file!\r\n\a\n", DropFileName);
 
     bool ansi = AnsiAvatarSeen == 'y';
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},

@@ -25,6 +25,7 @@ struct Scenario {
     //   w1600=XXYY    INT 2Fh 1600h returns AX XXYY (hex: AH then AL)
     //   fault=KIND:N  the N-th file step of KIND fails (open, read, close,
     //                 delete, rename, search, any)
+    //   then=KIND     once that step has failed, every step of KIND fails
     //   order=sorted  the directory lists names sorted (DOSBox's order)
     //   order=reverse the directory lists names in reverse sorted order
     //   stdout=console standard output is the console, not a file

@@ -18,12 +18,15 @@
 TestHostSettings TestHost;
 
 static int stepCounts[kFileSteps];
+static bool faultFired;
 
 // Counts one step of kind; true when this one is to fail.
 static bool Fails(FileStep kind) {
     ++stepCounts[kind];
+    if (faultFired && (TestHost.thenSteps & (1u << kind)) != 0) return true;
     if ((TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0) return false;
-    return --TestHost.faultCountdown == 0;
+    faultFired = --TestHost.faultCountdown == 0;
+    return faultFired;
 }
 
 // ---- Screen --------------------------------------------------------------
