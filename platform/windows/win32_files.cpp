@@ -39,16 +39,27 @@ int FileOpen(const char *name, FileMode mode) {
     while (handle < kHandles && handles[handle] != 0)
         ++handle;
     if (handle == kHandles) return -1;
-    if (mode == kFileCreate && ReadOnly(name)) return -1;
-    // An existing file keeps its attributes and is cut to nothing below.
-    HANDLE file = mode == kFileRead
-                      ? CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0)
-                      : CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, 0, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, 0);
+    bool writing = mode != kFileRead, own = mode == kFileCreateOwn;
+    if (writing && ReadOnly(name)) return -1;
+    // The program's own files open as the name itself: a symbolic link or a
+    // junction opens as the link, and is refused below. An existing file
+    // keeps its attributes.
+    DWORD flags = FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE file = writing
+                      ? CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, 0, OPEN_ALWAYS, flags, 0)
+                      : CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
+                                    OPEN_EXISTING, flags, 0);
     if (file == INVALID_HANDLE_VALUE) return -1;
-    // A device name (CON, NUL, COM1) or a pipe is no drop file.
-    if (GetFileType(file) != FILE_TYPE_DISK || (mode == kFileCreate && !SetEndOfFile(file))) {
+    // Only an ordinary disk file: never a device name (CON, NUL, COM1) or a
+    // pipe. It is cut to nothing only once it is known to be one, and for
+    // the program's own files one that is no link and has no second name.
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD kNotFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    bool usable = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                  (!own || ((info.dwFileAttributes & kNotFile) == 0 && info.nNumberOfLinks == 1)) &&
+                  (!writing || SetEndOfFile(file));
+    if (!usable) {
         CloseHandle(file);
         return -1;
     }

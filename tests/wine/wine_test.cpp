@@ -243,6 +243,37 @@ TEST(WineCommandLine, SplitAsOnDos) {
             << kCases[i].line;
 }
 
+// ---- Files ------------------------------------------------------------------------
+
+// The save and the work file are the program's own: one that is a second
+// name of another file (a hard link) is refused before anything is written
+// through it. (A Unix symbolic link looks like its target to a program under
+// Wine, so only Windows's own links can be refused as links.)
+TEST(WineFiles, OwnFilesAreNotWrittenThroughASecondName) {
+    ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
+    const struct {
+        const char *args, *own;
+    } kCases[] = {{"/I", "DORINFO1.$$$"}, {"/R", "DORINFO1.$$R"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.args);
+        ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
+        fs::copy_file(EMUSHIFT_EXE_X86_64, dir.path() + "/EMUSHIFT.EXE");
+        WriteFileBytes(dir.path() + "/DORINFO1.DEF", FixtureBytes("ra3.def"));
+        WriteFileBytes(dir.path() + "/EXITINFO.BBS", FixtureBytes("exitinfo-ef.bbs"));
+        WriteFileBytes(dir.path() + "/OTHER.TXT", "not the program's\r\n");
+        fs::create_hard_link(dir.path() + "/OTHER.TXT", dir.path() + "/" + c.own);
+        WineConsoleRun run = TheWine().prefix.RunInConsole(
+            dir.path(),
+            std::string("@ECHO OFF\nEMUSHIFT ") + c.args + " >NUL\nECHO %ERRORLEVEL% >S.TXT\n", 60);
+        ASSERT_TRUE(run.finished) << run.pane;
+        EXPECT_EQ("2 \r\n", ReadFileBytes(dir.path() + "/S.TXT"));
+        EXPECT_EQ("not the program's\r\n", ReadFileBytes(dir.path() + "/OTHER.TXT"));
+        EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
+        EXPECT_NE(std::string::npos, run.pane.find("couldn't create the " + std::string(c.own)))
+            << run.pane;
+    }
+}
+
 // ---- No console ------------------------------------------------------------------
 
 // Started without a console (as by a service), the program has no screen;
