@@ -12,12 +12,13 @@ build=${1:-$top/build}
 if [ -z "${EMUSHIFT_BENCH_DETACHED:-}" ]; then
     EMUSHIFT_BENCH_DETACHED=1 exec setsid -w sh "$0" "$build"
 fi
-for tool in hyperfine /usr/bin/time sed cp; do
-    command -v "$tool" >/dev/null 2>&1 || {
-        echo "bench: $tool is missing (sh scripts/install-test-deps.sh installs it)" >&2
-        exit 1
-    }
-done
+# hyperfine times the runs, GNU time measures peak memory.
+if ! command -v hyperfine >/dev/null 2>&1 || [ ! -x /usr/bin/time ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq hyperfine time
+fi
 if [ ! -x "$build/emushift" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j"$(nproc)" --target emushift >/dev/null

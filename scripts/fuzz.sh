@@ -12,8 +12,8 @@ instances=${2:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}
 if ! command -v afl-fuzz >/dev/null 2>&1; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq afl++
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq afl++
 fi
 
 # Every third instance runs under AddressSanitizer and UBSan; the others

@@ -1,9 +1,9 @@
 #!/bin/sh
-# Installs what the build and the tests need on Debian: the compilers,
-# CMake, GoogleTest, tmux (terminal test), DOSBox (DOS test), clang with its
-# fuzzer and sanitizer runtimes, hyperfine and GNU time (benchmark).
+# Installs what the build and the tests need on Debian: the compiler and
+# binutils, CMake and make, GoogleTest, tmux (terminal test) and DOSBox (DOS
+# test). The benchmark and the fuzzer install their own tools.
 set -eu
-packages="g++ binutils cmake make libgtest-dev tmux dosbox clang libclang-rt-14-dev hyperfine time"
+packages="g++ binutils cmake make libgtest-dev tmux dosbox"
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
@@ -11,6 +11,6 @@ done
 if [ -n "$missing" ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq $missing
 fi
