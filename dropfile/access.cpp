@@ -33,18 +33,34 @@ void FindDropFile(const char *message) {
     if (DropFileName[0] == 0) ReportError(message, 0, kStatusFileFailure);
 }
 
+// True when the letters of text (up to its terminator) are lower-case ones
+// only, at least one of them.
+static bool LowerCaseLetters(const char *text) {
+    bool lower = false;
+    for (; *text != 0; ++text) {
+        if (*text >= 'A' && *text <= 'Z') return false;
+        if (*text >= 'a' && *text <= 'z') lower = true;
+    }
+    return lower;
+}
+
 // Replaces the extension of the name in SaveFileName by ext (three
-// characters), adding one when the name has none.
+// characters, capitals), adding one when the name has none. Its letters
+// take the case of the old extension's letters, so that a host which keeps
+// names as they are spelt pairs dorinfo1.def with dorinfo1.$$r.
 static void SetExtension(const char *ext) {
     int dot = 0;
     while (dot < kNameCapacity - 1 && SaveFileName[dot] != 0 && SaveFileName[dot] != '.')
         ++dot;
+    bool lower = LowerCaseLetters(SaveFileName[dot] == '.' ? SaveFileName + dot : SaveFileName);
     // An 8.3 base name leaves room for ".xxx" and the terminator; nothing
     // longer can come from the search, and it is cut rather than overrun.
     if (dot > kNameCapacity - 5) dot = kNameCapacity - 5;
     SaveFileName[dot] = '.';
-    for (int i = 0; i < 3; ++i)
-        SaveFileName[dot + 1 + i] = ext[i];
+    for (int i = 0; i < 3; ++i) {
+        char c = ext[i];
+        SaveFileName[dot + 1 + i] = lower && c >= 'A' && c <= 'Z' ? (char)(c + 32) : c;
+    }
     SaveFileName[dot + 4] = 0;
 }
 
@@ -79,8 +95,20 @@ void DeleteOrFail(const char *name) {
     ReportAndExit(line, 0, kStatusFileFailure);
 }
 
+static FileTime dropFileTime;
+static bool dropFileTimeKnown;
+
+void NoteDropFileTime() {
+    dropFileTimeKnown = StreamGetTime(DropStream, &dropFileTime);
+}
+
+void KeepDropFileTime(Stream *stream) {
+    if (dropFileTimeKnown) StreamKeepTime(stream, &dropFileTime);
+}
+
 void CopyDropFileToSaveFile() {
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    NoteDropFileTime();
     SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
     if (CopyAllLines(DropStream, SaveStream) != 0)
         ReportError(kCloseFailed, DropFileName, kStatusFileFailure);

@@ -44,6 +44,14 @@ void MakeSaveFileName();
 // operation's work file, which no search for a save file can match.
 void MakeWorkFileName();
 
+// Notes the date and time of the drop file open in DropStream.
+void NoteDropFileTime();
+
+// The file open for writing in stream is given the noted date and time of
+// the drop file when it is closed, so a rewrite leaves the drop file as old
+// as it was (door kits choose between drop files by their age).
+void KeepDropFileTime(Stream *stream);
+
 // Copies the drop file whole into the file SaveFileName names (created or
 // emptied) and closes both; any failure is reported and ends with status 2.
 void CopyDropFileToSaveFile();

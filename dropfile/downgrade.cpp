@@ -72,6 +72,7 @@ void DowngradeEmulation() {
     }
     SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
     DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
+    KeepDropFileTime(DropStream);
     CopyWithLineReplaced(SaveStream, DropStream, 10, WriteLoweredCode);
     CloseOrFail(DropStream, DropFileName);
     CloseOrFail(SaveStream, SaveFileName);

@@ -138,6 +138,7 @@ void MarkErrorFree() {
     CopyDropFileToSaveFile();
     SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
     DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
+    KeepDropFileTime(DropStream);
     CopyWithLineReplaced(SaveStream, DropStream, 5,
                          OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker);
     CloseOrFail(DropStream, DropFileName);

@@ -36,6 +36,7 @@ void RestoreEmulation() {
     }
     FindDropFile(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n");
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    NoteDropFileTime();
     SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
     InspectLines(SaveStream, 10, InspectSavedCode);
     CloseOrFail(SaveStream, SaveFileName);
@@ -47,6 +48,8 @@ void RestoreEmulation() {
                     SaveFileName, kStatusFileFailure);
 
     SaveStream = OpenOrFail(SaveFileName, "w", kOpenFailed);
+    // The save file becomes the drop file: it takes the drop file's age.
+    KeepDropFileTime(SaveStream);
     CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedCode);
     CloseOrFail(DropStream, DropFileName);
     CloseOrFail(SaveStream, SaveFileName);

@@ -43,7 +43,8 @@ void VideoBell();
 void VideoSync();
 
 // ---- Files ---------------------------------------------------------------
-// Names are DOS 8.3 names in the current directory, letters in any case.
+// Names are DOS 8.3 names in the current directory, letters in any case;
+// a file that is created takes the name as given.
 
 enum FileMode { kFileRead, kFileCreate };
 
@@ -75,9 +76,25 @@ int FileDelete(const char *name);
 // Renames from to the new name to, which must not exist yet. Returns 0 on success.
 int FileRename(const char *from, const char *to);
 
+// A file's date and time of last change as the host keeps them (DOS: the
+// packed date in high, the packed time in low); only handed back.
+struct FileTime {
+    unsigned long high, low;
+};
+
+// Reads the date and time of the open file. Returns 0 on success.
+int FileGetTime(int handle, FileTime *time);
+
+// Gives the open file the date and time; called after its last write, it
+// stays with the file once closed. Returns 0 on success.
+int FileSetTime(int handle, const FileTime *time);
+
 // Starts a search of the current directory for ordinary files that match the
-// DOS wildcard pattern. Returns the first match's name in capitals, or 0 when
-// none matches. The name stays valid until the next search call.
+// DOS wildcard pattern. Returns the first match's name spelt as the directory
+// holds it (DOS: capitals), or 0 when none matches. Matches come in the
+// directory's order; a host whose directories keep none lists them oldest
+// first by modification time, then by name. The name stays valid until the
+// next search call.
 const char *FindFirst(const char *pattern);
 
 // Returns the next match of the search FindFirst started, or 0 when no more.

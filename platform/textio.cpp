@@ -14,6 +14,8 @@ struct Stream {
     bool text;
     bool atEnd;  // a read found no more data, met Ctrl-Z, or failed
     bool failed; // a read or a write failed
+    bool keepTime;
+    FileTime time; // given to the file at close when keepTime
     int start;   // next unread byte in buffer
     int fill;    // bytes held in buffer
     char buffer[EMU_STREAM_BUFFER];
@@ -48,6 +50,7 @@ Stream *StreamOpen(const char *name, const char *mode) {
     stream->text = mode[1] != 'b';
     stream->atEnd = false;
     stream->failed = false;
+    stream->keepTime = false;
     stream->start = 0;
     stream->fill = 0;
     return stream;
@@ -188,6 +191,15 @@ void StreamCopyRest(Stream *input, Stream *output) {
     }
 }
 
+bool StreamGetTime(const Stream *stream, FileTime *time) {
+    return FileGetTime(stream->handle, time) == 0;
+}
+
+void StreamKeepTime(Stream *stream, const FileTime *time) {
+    stream->keepTime = true;
+    stream->time = *time;
+}
+
 int StreamReadByteAt(Stream *stream, long offset) {
     stream->start = 0;
     stream->fill = 0;
@@ -208,6 +220,8 @@ int StreamReadByteAt(Stream *stream, long offset) {
 int StreamClose(Stream *stream) {
     if (stream->writing && stream->fill > 0)
         WriteOut(stream->handle, stream->buffer, stream->fill, &stream->failed);
+    // After the last write, or the write would date the file anew.
+    if (stream->writing && stream->keepTime) FileSetTime(stream->handle, &stream->time);
     bool writeFailed = stream->writing && stream->failed;
     int closed = FileClose(stream->handle);
     stream->inUse = false;

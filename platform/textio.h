@@ -4,6 +4,8 @@
 #ifndef EMUSHIFT_PLATFORM_TEXTIO_H
 #define EMUSHIFT_PLATFORM_TEXTIO_H
 
+#include "platform/os.h"
+
 struct Stream;
 
 // Opens name with "r" (read, text), "w" (create or truncate, text) or
@@ -32,6 +34,15 @@ void StreamWrite(Stream *stream, const char *data, int length);
 // with the rules of StreamReadPiece and StreamWrite: the bytes are those a
 // piece-by-piece copy writes, and the end indicator is set the same way.
 void StreamCopyRest(Stream *input, Stream *output);
+
+// Reads the date and time of the stream's file into time. False when the
+// host cannot tell.
+bool StreamGetTime(const Stream *stream, FileTime *time);
+
+// The stream's file, open for writing, is given time when it is closed,
+// after its last write. A host that refuses the time leaves the file as
+// written; the close does not fail for it.
+void StreamKeepTime(Stream *stream, const FileTime *time);
 
 // Reads the byte at offset from the start of a binary stream. Returns it
 // (0 to 255), or -1 when the stream holds no byte there or the read failed.

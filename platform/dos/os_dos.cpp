@@ -161,6 +161,20 @@ int FileRename(const char *from, const char *to) {
     return Int21(&regs) ? -1 : 0;
 }
 
+int FileGetTime(int handle, FileTime *time) {
+    CallRegs regs = {0x5700, (unsigned short)handle, 0, 0, 0};
+    if (Int21(&regs)) return -1;
+    time->high = regs.dx;
+    time->low = regs.cx;
+    return 0;
+}
+
+int FileSetTime(int handle, const FileTime *time) {
+    CallRegs regs = {0x5701, (unsigned short)handle, (unsigned short)time->low,
+                     (unsigned short)time->high, 0};
+    return Int21(&regs) ? -1 : 0;
+}
+
 // The search state DOS keeps between find first and find next, with the
 // found name at offset 1Eh. The program's own: the PSP's default one at 80h
 // is where the command tail was.

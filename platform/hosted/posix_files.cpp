@@ -135,37 +135,81 @@ int PosixFileRename(const char *from, const char *to) {
     return rename(actualFrom, to) == 0 ? 0 : -1;
 }
 
+int PosixFileGetTime(int handle, FileTime *time) {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return -1;
+    time->high = (unsigned long)st.st_mtim.tv_sec;
+    time->low = (unsigned long)st.st_mtim.tv_nsec;
+    return 0;
+}
+
+int PosixFileSetTime(int handle, const FileTime *time) {
+    // The access time is left as it is; only the change time is given.
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = (time_t)time->high;
+    times[1].tv_nsec = (long)time->low;
+    return futimens(handle, times) == 0 ? 0 : -1;
+}
+
+// A POSIX directory keeps no order of its own, so matches are listed oldest
+// first by modification time, then by name: the newest drop file comes
+// last and wins, as the entry a DOS directory gained last would. Each step
+// looks the directory over for the least match after the one it gave last.
 static struct {
-    DIR *dir;
+    bool active;
+    bool hasLast;
+    struct timespec lastTime;
     char pattern[16];
     char name[13];
 } search;
 
+// True when (time, name) comes before (otherTime, otherName).
+static bool ListsBefore(const struct timespec &time, const char *name,
+                        const struct timespec &otherTime, const char *otherName) {
+    if (time.tv_sec != otherTime.tv_sec) return time.tv_sec < otherTime.tv_sec;
+    if (time.tv_nsec != otherTime.tv_nsec) return time.tv_nsec < otherTime.tv_nsec;
+    return strcmp(name, otherName) < 0;
+}
+
 const char *PosixFindNext() {
-    if (search.dir == 0) return 0;
-    while (struct dirent *entry = readdir(search.dir)) {
+    if (!search.active) return 0;
+    DIR *dir = opendir(".");
+    bool found = false;
+    struct timespec bestTime = {0, 0};
+    char best[sizeof search.name];
+    while (dir != 0) {
+        struct dirent *entry = readdir(dir);
+        if (entry == 0) break;
         struct stat st;
+        // An 8.3 name fits; DosNameMatches refuses every longer one.
         if (!DosNameMatches(search.pattern, entry->d_name)) continue;
         // Links count by what they point at; a dangling one is no file.
         if (stat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        size_t i = 0;
-        for (; entry->d_name[i] != 0 && i < sizeof search.name - 1; ++i) {
-            char c = entry->d_name[i];
-            search.name[i] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
-        }
-        search.name[i] = 0;
-        return search.name;
+        if (search.hasLast && !ListsBefore(search.lastTime, search.name, st.st_mtim, entry->d_name))
+            continue;
+        if (found && !ListsBefore(st.st_mtim, entry->d_name, bestTime, best)) continue;
+        found = true;
+        bestTime = st.st_mtim;
+        strcpy(best, entry->d_name);
     }
-    closedir(search.dir);
-    search.dir = 0;
-    return 0;
+    if (dir != 0) closedir(dir);
+    if (!found) {
+        search.active = false;
+        return 0;
+    }
+    search.hasLast = true;
+    search.lastTime = bestTime;
+    strcpy(search.name, best);
+    return search.name;
 }
 
 const char *PosixFindFirst(const char *pattern) {
-    if (search.dir != 0) closedir(search.dir);
-    search.dir = 0;
+    search.active = false;
+    search.hasLast = false;
     if (strlen(pattern) >= sizeof search.pattern) return 0;
     strcpy(search.pattern, pattern);
-    search.dir = opendir(".");
+    search.active = true;
     return PosixFindNext();
 }

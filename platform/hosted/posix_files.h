@@ -18,6 +18,9 @@ int PosixFileSeek(int handle, long offset);
 int PosixFileClose(int handle);
 int PosixFileDelete(const char *name);
 int PosixFileRename(const char *from, const char *to);
+// The modification time: seconds in high, nanoseconds in low.
+int PosixFileGetTime(int handle, FileTime *time);
+int PosixFileSetTime(int handle, const FileTime *time);
 const char *PosixFindFirst(const char *pattern);
 const char *PosixFindNext();
 

@@ -198,6 +198,14 @@ int FileRename(const char *from, const char *to) {
     return PosixFileRename(from, to);
 }
 
+int FileGetTime(int handle, FileTime *time) {
+    return PosixFileGetTime(handle, time);
+}
+
+int FileSetTime(int handle, const FileTime *time) {
+    return PosixFileSetTime(handle, time);
+}
+
 const char *FindFirst(const char *pattern) {
     return PosixFindFirst(pattern);
 }

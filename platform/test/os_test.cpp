@@ -97,6 +97,14 @@ int FileRename(const char *from, const char *to) {
     return Fails(kStepRename) ? -1 : PosixFileRename(from, to);
 }
 
+int FileGetTime(int handle, FileTime *time) {
+    return PosixFileGetTime(handle, time);
+}
+
+int FileSetTime(int handle, const FileTime *time) {
+    return PosixFileSetTime(handle, time);
+}
+
 // The whole listing is taken at the first call, so that it can be put in
 // the order the test asks for.
 static std::vector<std::string> listing;

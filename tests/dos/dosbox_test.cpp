@@ -211,7 +211,9 @@ TEST_P(DosboxCase, Run) {
     if (s.Setting("stdout") != "console") {
         EXPECT_EQ(Escape(s.stdoutBytes), Escape(ReadFileBytes(dir + "/STDOUT.TXT")));
     }
-    std::string files = CompareFiles(s, dir, kBatchFiles);
+    // DOSBox 0.74 answers INT 21h 5701h with success and keeps no time it
+    // is given, so a rewritten file bears the time of its last write there.
+    std::string files = CompareFiles(s, dir, kBatchFiles, false);
     EXPECT_TRUE(files.empty()) << files;
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
