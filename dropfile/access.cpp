@@ -85,8 +85,16 @@ Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat) {
     return stream;
 }
 
+// Closes stream and forgets its slot, which the next open may hand out
+// again: a read failure is then never put down to a file closed before.
+static int CloseSlot(Stream *stream) {
+    if (DropStream == stream) DropStream = 0;
+    if (SaveStream == stream) SaveStream = 0;
+    return StreamClose(stream);
+}
+
 void CloseOrFail(Stream *stream, const char *name) {
-    if (StreamClose(stream) != 0) ReportError(kCloseFailed, name, kStatusFileFailure);
+    if (CloseSlot(stream) != 0) ReportError(kCloseFailed, name, kStatusFileFailure);
 }
 
 void DeleteOrFail(const char *name) {
@@ -134,24 +142,43 @@ static void ClearPiece() {
 
 void CheckRead(Stream *input) {
     if (!StreamFailed(input)) return;
-    const char *name = input == DropStream ? DropFileName : SaveFileName;
+    const char *name = input == SaveStream ? SaveFileName : DropFileName;
     ReportError(" ooops, couldn't read the %s file!\r\n\a\n", name, kStatusFileFailure);
 }
 
-// The loops go piece by piece only as far as they count: past piece k the
+bool ReadLinePiece(Stream *input) {
+    bool read = ReadPiece(input);
+    CheckRead(input);
+    return read;
+}
+
+bool PieceEndsLine(const Stream *input) {
+    return (LineLength > 0 && LineBuffer[LineLength - 1] == '\n') || StreamAtEnd(input);
+}
+
+// The loops count lines, not pieces: a piece that does not end its line is
+// followed by the rest of the same line, which belongs to that line's
+// number. They go piece by piece only as far as they count: past line k the
 // rest is copied (or, without output, read) in blocks, the same bytes with
-// far less work, and the counter can never wrap round to k again. Piece k
-// goes to replace when there is one, else to inspect.
+// far less work, and the counter can never wrap round to k again. The first
+// piece of line k goes to replace when there is one, else to inspect; the
+// rest of line k is then dropped, unless replace kept the piece as it was.
 static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
-                       void (*replace)(Stream *output)) {
+                       bool (*replace)(Stream *output)) {
     unsigned short counter = 0;
-    while (!StreamAtEnd(input) && counter < k) {
-        ReadPiece(input);
-        ++counter;
+    bool lineOpen = false; // the piece before did not end its line
+    bool keepRest = true;
+    while (!StreamAtEnd(input) && (counter < k || lineOpen)) {
+        bool read = ReadLinePiece(input);
+        bool continued = lineOpen;
+        if (!continued) ++counter;
+        lineOpen = read && !PieceEndsLine(input);
         if (counter != k) {
             if (output != 0) WritePiece(output);
+        } else if (continued) {
+            if (output != 0 && keepRest) WritePiece(output);
         } else if (replace != 0) {
-            replace(output);
+            keepRest = !replace(output);
         } else {
             inspect();
         }
@@ -163,14 +190,14 @@ static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
 
 int CopyAllLines(Stream *input, Stream *output) {
     PassPieces(input, output, 0, 0, 0);
-    return StreamClose(input);
+    return CloseSlot(input);
 }
 
 void InspectLines(Stream *input, int k, void (*inspect)()) {
     PassPieces(input, 0, k, inspect, 0);
 }
 
-void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output)) {
+void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output)) {
     PassPieces(input, output, k, 0, replace);
 }
 

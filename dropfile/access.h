@@ -77,17 +77,29 @@ void WritePiece(Stream *output);
 // and ends with status 2; returns when input read without failure.
 void CheckRead(Stream *input);
 
+// ReadPiece, then CheckRead: a piece from a failed read is never handled.
+bool ReadLinePiece(Stream *input);
+
+// True when the piece in LineBuffer ends its line: it holds the LF, or the
+// data ended with it. Otherwise the next piece goes on with the same line.
+bool PieceEndsLine(const Stream *input);
+
+// The line loops count lines from 1; a line longer than a piece is one line.
+// A failed read of input is reported at once (CheckRead).
+
 // Copies all of input to output, closes input and returns that close's
 // result (0 on success). output stays open.
 int CopyAllLines(Stream *input, Stream *output);
 
-// Reads all of input, handing piece k to inspect while it is in LineBuffer.
-// input stays open.
+// Reads all of input, handing the first piece of line k to inspect while it
+// is in LineBuffer. input stays open.
 void InspectLines(Stream *input, int k, void (*inspect)());
 
-// Copies input to output, with replace writing whatever stands for piece k.
-// Both streams stay open.
-void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output));
+// Copies input to output; replace gets the first piece of line k and writes
+// whatever stands for it. It returns true when that takes the place of the
+// whole line, false when it wrote the piece as it was, so that the rest of
+// a long line follows unchanged. Both streams stay open.
+void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output));
 
 // The emulation name of a code character, for messages and the display.
 const char *EmulationName(char code);

@@ -1,5 +1,5 @@
-// /D: read the drop file by position, fourteen lines a pass, and show its
-// fields with the compatibility level they imply. Changes no file.
+// /D: read the first fourteen lines of the drop file by position and show
+// their fields with the compatibility level they imply. Changes no file.
 #include "dropfile/access.h"
 #include "dropfile/operations.h"
 #include "frame/console.h"
@@ -62,30 +62,37 @@ static bool TextHoldsDash() {
     return false;
 }
 
-// A read that finds no data leaves the previous piece in LineBuffer, so the
-// line it stands for is handled as a copy of that piece.
-static void ReadOnePass() {
+// Reads the next line: its first piece stays in LineBuffer, the rest of a
+// long line is passed over. A read that finds no data leaves the previous
+// piece in LineBuffer, so the line it stands for is handled as a copy.
+static void ReadLine(Stream *input) {
+    if (ReadLinePiece(input) && !PieceEndsLine(input)) StreamSkipLine(input);
+    CheckRead(input);
+}
+
+// One pass over lines 1 to 14; what follows them is not read.
+static void ReadFields() {
     DropFileSummaryRecord &s = DropFileSummary;
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.systemName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.sysopFirstName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.sysopLastName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLineOr(s.comPort, "COM0", "LOCAL");
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     if (TextHoldsDash()) s.dashInLineSettings = 'y';
     TakeLineOr(s.lineSettings, "0", "LOCAL,N,8,1");
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLineOr(s.networkType, "0", "NONE");
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.userFirstName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.userLastName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.userLocation);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     char code = LineBuffer[0];
     TextCopy(s.emulationName, sizeof s.emulationName, EmulationName(code));
     const char *level = "UNKNOWN";
@@ -93,15 +100,15 @@ static void ReadOnePass() {
     if (code == '2' || code == '3') level = "RemoteAccess 1.00";
     if (s.dashInLineSettings == 'y') level = "RemoteAccess 2.00";
     TextCopy(s.compatibility, sizeof s.compatibility, level);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.securityLevel);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.timeRemaining);
     if (!StreamAtEnd(DropStream)) {
-        ReadPiece(DropStream);
+        ReadLine(DropStream);
         if (BeginsWith("F")) s.fossilDetected = 'y';
     }
-    if (!StreamAtEnd(DropStream)) ReadPiece(DropStream);
+    if (!StreamAtEnd(DropStream)) ReadLine(DropStream);
 }
 
 static void Field(const char *label, int colour, const char *format, const char *value) {
@@ -121,9 +128,7 @@ void ShowDropFile(int argc) {
     DropFileSummary.fossilDetected = 'n';
     FindDropFile(kNoDropFile);
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
-    while (!StreamAtEnd(DropStream))
-        ReadOnePass();
-    CheckRead(DropStream);
+    ReadFields();
 
     const DropFileSummaryRecord &s = DropFileSummary;
     if (argc == 2) ShowDescriptionLine();

@@ -69,34 +69,40 @@ static void Warn(const char *format) {
 }
 
 // A line 5 the rules cannot split is kept whole and said so.
-static void KeepUnsplittable(Stream *output) {
+static bool KeepUnsplittable(Stream *output) {
     WritePiece(output);
     Warn(" warning - can't make out line 5 of %s - left as it is!\r\n\a");
+    return false;
 }
 
-static void InsertMarker(Stream *output) {
+// Both rules return true when they wrote a rebuilt line 5, false when they
+// wrote the piece as it came, so that the rest of a long line follows it.
+static bool InsertMarker(Stream *output) {
     int lineEnd = FindBeforeLineEnd('\n', LineLength);
     int comma = lineEnd < 0 ? -1 : FindBeforeLineEnd(',', lineEnd);
     if (comma <= 0) return KeepUnsplittable(output);
     if (LineBuffer[comma - 1] != 'D') {
         WritePiece(output);
-        return ReportSupport(" current ", " already supports ", "\n\a\n");
+        ReportSupport(" current ", " already supports ", "\n\a\n");
+        return false;
     }
     if (!TakePart(HeadPart, &headLength, 0, comma) ||
         !TakePart(TailPart, &tailLength, comma + 1, lineEnd))
         return KeepUnsplittable(output);
     WriteRebuiltLine(output, "-R,");
     ReportSupport(" changing ", " to support ", "\n\n");
+    return true;
 }
 
-static void RemoveMarker(Stream *output) {
+static bool RemoveMarker(Stream *output) {
     int lineEnd = FindBeforeLineEnd('\n', LineLength);
     if (lineEnd < 0) return KeepUnsplittable(output);
     int hyphen = FindBeforeLineEnd('-', lineEnd);
     if (hyphen < 0) {
         // Without a hyphen the line goes out as it came in.
         WritePiece(output);
-        return Warn(" warning - EXITINFO.BBS indicates error-correction, %s does not!\r\n\a");
+        Warn(" warning - EXITINFO.BBS indicates error-correction, %s does not!\r\n\a");
+        return false;
     }
     // The hyphen and the character behind it go; a hyphen at the line end
     // would take the line end with it.
@@ -109,6 +115,7 @@ static void RemoveMarker(Stream *output) {
                             {kLightGrey, " support "},  {kYellow, "Error Free connection"},
                             {kLightGrey, " "}};
     ReportLine(line, "\n\n");
+    return true;
 }
 
 void MarkErrorFree() {

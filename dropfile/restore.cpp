@@ -14,11 +14,13 @@ static void InspectSavedCode() {
         AvatarSeen = 'y';
 }
 
-static void WriteSavedCode(Stream *output) {
+// The saved code stands for the whole of line 10.
+static bool WriteSavedCode(Stream *output) {
     if (AnsiAvatarSeen == 'y')
         StreamWrite(output, "3\n", 2);
     else if (AvatarSeen == 'y')
         StreamWrite(output, "2\n", 2);
+    return true;
 }
 
 void RestoreEmulation() {

@@ -16,8 +16,8 @@ struct Stream {
     bool failed; // a read or a write failed
     bool keepTime;
     FileTime time; // given to the file at close when keepTime
-    int start;   // next unread byte in buffer
-    int fill;    // bytes held in buffer
+    int start;     // next unread byte in buffer
+    int fill;      // bytes held in buffer
     char buffer[EMU_STREAM_BUFFER];
 };
 
@@ -164,6 +164,29 @@ void StreamWrite(Stream *stream, const char *data, int length) {
         stream->buffer[fill++] = *data++;
     }
     stream->fill = fill;
+}
+
+void StreamSkipLine(Stream *stream) {
+    while (!stream->atEnd) {
+        if (!Refill(stream)) {
+            stream->atEnd = true;
+            return;
+        }
+        const char *in = stream->buffer + stream->start;
+        const char *const held = stream->buffer + stream->fill;
+        while (in < held) {
+            char c = *in++;
+            if (stream->text && c == 0x1A) {
+                stream->atEnd = true;
+                break;
+            }
+            if (c == '\n') {
+                stream->start = (int)(in - stream->buffer);
+                return;
+            }
+        }
+        stream->start = (int)(in - stream->buffer);
+    }
 }
 
 void StreamCopyRest(Stream *input, Stream *output) {

@@ -27,8 +27,8 @@ std::string Scenario::Setting(const std::string &key, const std::string &fallbac
 }
 
 bool Scenario::RunsOnDos() const {
-    static const char *const kTestPlatformOnly[] = {"dv",   "w4680",    "w1600", "fault",
-                                                    "readonly", "only", "graphics", "older"};
+    static const char *const kTestPlatformOnly[] = {"dv",       "w4680", "w1600",    "fault",
+                                                    "readonly", "only",  "graphics", "older"};
     for (const char *key : kTestPlatformOnly)
         if (host.count(key)) return false;
     return Setting("order", "sorted") == "sorted";
@@ -212,10 +212,9 @@ std::string CompareFiles(const Scenario &scenario, const std::string &dir,
             problems += file.first + " differs from " + file.second + ":\n  want \"" +
                         Escape(want) + "\"\n  have \"" + Escape(have) + "\"\n";
         // A drop file keeps the date and time it had, rewritten or not.
-        bool wasThere = std::any_of(scenario.before.begin(), scenario.before.end(),
-                                    [&](const std::pair<std::string, std::string> &b) {
-                                        return b.first == file.first;
-                                    });
+        bool wasThere = std::any_of(
+            scenario.before.begin(), scenario.before.end(),
+            [&](const std::pair<std::string, std::string> &b) { return b.first == file.first; });
         struct stat st;
         if (checkTimes && wasThere && IsDropFileName(file.first) && stat(path.c_str(), &st) == 0 &&
             st.st_mtime != LaidOutTime(scenario, file.first))

@@ -24,18 +24,18 @@ std::string CopyForm(const std::string &bytes) {
     return copy;
 }
 
-std::vector<std::string> Pieces(const std::string &bytes) {
-    std::vector<std::string> pieces;
-    std::string piece;
+std::vector<std::string> Lines(const std::string &bytes) {
+    std::vector<std::string> lines;
+    std::string line;
     for (char c : TextForm(bytes)) {
-        piece += c;
-        if (c == '\n' || piece.size() == 99) {
-            pieces.push_back(piece);
-            piece.clear();
+        line += c;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
         }
     }
-    if (!piece.empty()) pieces.push_back(piece);
-    return pieces;
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 bool SameText(const std::string &a, const std::string &b) {
