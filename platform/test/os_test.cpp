@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +20,25 @@ TestHostSettings TestHost;
 
 static int stepCounts[kFileSteps];
 
-// Counts one step of kind; true when this one is to fail.
-static bool Fails(FileStep kind) {
+// With a fault file, the handles open on it (the opening asked for) count.
+enum { kHandles = 64 };
+static bool handleCounts[kHandles];
+static int faultFileOpenings;
+
+static bool IsFaultFile(const char *name) {
+    return TestHost.faultFile == 0 || strcasecmp(name, TestHost.faultFile) == 0;
+}
+
+static bool HandleCounts(int handle) {
+    return TestHost.faultFile == 0 || (handle >= 0 && handle < kHandles && handleCounts[handle]);
+}
+
+// Counts one step of kind; true when this one is to fail. applies is false
+// for a step on a file other than the fault file.
+static bool Fails(FileStep kind, bool applies = true) {
     ++stepCounts[kind];
-    if ((TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0) return false;
+    if (!applies || (TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0)
+        return false;
     return --TestHost.faultCountdown == 0;
 }
 
@@ -51,11 +67,19 @@ void VideoSync() {}
 // ---- Files ---------------------------------------------------------------
 
 int FileOpen(const char *name, FileMode mode) {
-    return Fails(kStepOpen) ? -1 : PosixFileOpen(name, mode);
+    bool counts = IsFaultFile(name);
+    if (counts && TestHost.faultFile != 0) {
+        ++faultFileOpenings;
+        counts = TestHost.faultOpening == 0 || faultFileOpenings == TestHost.faultOpening;
+    }
+    if (Fails(kStepOpen, counts)) return -1;
+    int handle = PosixFileOpen(name, mode);
+    if (handle >= 0 && handle < kHandles) handleCounts[handle] = counts;
+    return handle;
 }
 
 int FileRead(int handle, char *buffer, int capacity) {
-    return Fails(kStepRead) ? -1 : PosixFileRead(handle, buffer, capacity);
+    return Fails(kStepRead, HandleCounts(handle)) ? -1 : PosixFileRead(handle, buffer, capacity);
 }
 
 int FileWrite(int handle, const char *data, int length) {
@@ -68,7 +92,7 @@ int FileWrite(int handle, const char *data, int length) {
         }
         return length;
     }
-    if (handle != kStdoutHandle && Fails(kStepWrite)) return -1;
+    if (handle != kStdoutHandle && Fails(kStepWrite, HandleCounts(handle))) return -1;
     return PosixFileWrite(handle, data, length);
 }
 
@@ -79,7 +103,7 @@ int FileSeek(int handle, long offset) {
 int FileClose(int handle) {
     if (handle == kStdoutHandle) return PosixFileClose(handle);
     // A failed close still gives the handle back, as DOS does.
-    bool fail = Fails(kStepClose);
+    bool fail = Fails(kStepClose, HandleCounts(handle));
     int closed = PosixFileClose(handle);
     return fail ? -1 : closed;
 }
@@ -90,11 +114,11 @@ bool FileIsDevice(int handle) {
 }
 
 int FileDelete(const char *name) {
-    return Fails(kStepDelete) ? -1 : PosixFileDelete(name);
+    return Fails(kStepDelete, IsFaultFile(name)) ? -1 : PosixFileDelete(name);
 }
 
 int FileRename(const char *from, const char *to) {
-    return Fails(kStepRename) ? -1 : PosixFileRename(from, to);
+    return Fails(kStepRename, IsFaultFile(from)) ? -1 : PosixFileRename(from, to);
 }
 
 int FileGetTime(int handle, FileTime *time) {
@@ -111,7 +135,7 @@ static std::vector<std::string> listing;
 static size_t listed;
 
 static const char *NextListed() {
-    if (Fails(kStepSearch) || listed >= listing.size()) return 0;
+    if (Fails(kStepSearch, TestHost.faultFile == 0) || listed >= listing.size()) return 0;
     return listing[listed++].c_str();
 }
 
