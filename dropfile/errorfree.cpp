@@ -7,8 +7,34 @@
 #include "frame/text.h"
 #include "platform/textio.h"
 
-// EXITINFO.BBS keeps the error-correction flag of the call at this offset.
+// EXITINFO.BBS keeps the error-correction flag of the call at offset 1971
+// of the RemoteAccess 2.x record (2363 bytes). Two other layouts are known
+// by their exact size and keep it elsewhere: the RemoteAccess 1.x record,
+// the older 476-byte record with its 1017-byte extension, and the QuickBBS
+// 2.75 record (one package writes a byte more), whose MNP connect flag says
+// the same. The older records of 452 to 476 bytes hold no such flag.
 static const long kErrorFreeOffset = 1971;
+
+struct ExitInfoLayout {
+    long size;   // the record's exact size in bytes
+    long offset; // its error-free flag
+};
+static const ExitInfoLayout kOtherLayouts[] = {{1493, 1182}, {902, 650}, {903, 650}};
+
+// The error-free byte of the record in stream: 0 to 255, or -1 when the
+// file has no byte where its layout keeps the flag.
+static short ReadErrorFreeByte(Stream *stream) {
+    int byte = StreamReadByteAt(stream, kErrorFreeOffset);
+    if (byte >= 0) return (short)byte;
+    // Shorter than the RemoteAccess 2.x record: its size tells its layout.
+    for (unsigned i = 0; i < sizeof kOtherLayouts / sizeof kOtherLayouts[0]; ++i) {
+        const ExitInfoLayout &layout = kOtherLayouts[i];
+        if (StreamReadByteAt(stream, layout.size - 1) >= 0 &&
+            StreamReadByteAt(stream, layout.size) < 0)
+            return (short)StreamReadByteAt(stream, layout.offset);
+    }
+    return -1;
+}
 
 static Stream *ExitInfoStream;
 static short ErrorFreeByte;
@@ -123,7 +149,7 @@ void MarkErrorFree() {
     ExitInfoStream = StreamOpen("EXITINFO.BBS", "rb");
     if (ExitInfoStream == 0)
         ReportError(" ack - could not open EXITINFO.BBS file!\r\n\a\n", 0, kStatusFileFailure);
-    ErrorFreeByte = (short)StreamReadByteAt(ExitInfoStream, kErrorFreeOffset);
+    ErrorFreeByte = ReadErrorFreeByte(ExitInfoStream);
     bool readFailed = StreamFailed(ExitInfoStream);
     if (StreamClose(ExitInfoStream) != 0)
         ReportError(" uhhh - could not close EXITINFO.BBS file!\r\n\a\n", 0, kStatusFileFailure);
