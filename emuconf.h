@@ -11,6 +11,9 @@
 #define EMU_VERSION_TEXT " 5 (DOS 386)"
 #endif
 
+// The banner's first line, without its line end.
+#define EMU_BANNER_TITLE "EMUSHIFT" EMU_VERSION_TEXT "  [C++]"
+
 // Bytes of each file stream's block buffer (drop, save and EXITINFO streams).
 #ifndef EMU_STREAM_BUFFER
 #define EMU_STREAM_BUFFER 512
