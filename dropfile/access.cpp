@@ -33,34 +33,18 @@ void FindDropFile(const char *message) {
     if (DropFileName[0] == 0) ReportError(message, 0, kStatusFileFailure);
 }
 
-// True when the letters of text (up to its terminator) are lower-case ones
-// only, at least one of them.
-static bool LowerCaseLetters(const char *text) {
-    bool lower = false;
-    for (; *text != 0; ++text) {
-        if (*text >= 'A' && *text <= 'Z') return false;
-        if (*text >= 'a' && *text <= 'z') lower = true;
-    }
-    return lower;
-}
-
 // Replaces the extension of the name in SaveFileName by ext (three
-// characters, capitals), adding one when the name has none. Its letters
-// take the case of the old extension's letters, so that a host which keeps
-// names as they are spelt pairs dorinfo1.def with dorinfo1.$$r.
+// characters), adding one when the name has none.
 static void SetExtension(const char *ext) {
     int dot = 0;
     while (dot < kNameCapacity - 1 && SaveFileName[dot] != 0 && SaveFileName[dot] != '.')
         ++dot;
-    bool lower = LowerCaseLetters(SaveFileName[dot] == '.' ? SaveFileName + dot : SaveFileName);
     // An 8.3 base name leaves room for ".xxx" and the terminator; nothing
     // longer can come from the search, and it is cut rather than overrun.
     if (dot > kNameCapacity - 5) dot = kNameCapacity - 5;
     SaveFileName[dot] = '.';
-    for (int i = 0; i < 3; ++i) {
-        char c = ext[i];
-        SaveFileName[dot + 1 + i] = lower && c >= 'A' && c <= 'Z' ? (char)(c + 32) : c;
-    }
+    for (int i = 0; i < 3; ++i)
+        SaveFileName[dot + 1 + i] = ext[i];
     SaveFileName[dot + 4] = 0;
 }
 
@@ -71,7 +55,11 @@ void MakeSaveFileName() {
 
 void MakeWorkFileName() {
     TextCopy(SaveFileName, kNameCapacity, DropFileName);
-    SetExtension("$$R");
+    // The letter takes the case of the drop file's extension (its last
+    // letter), so that a host which keeps names as they are spelt pairs
+    // dorinfo1.def with dorinfo1.$$r.
+    int last = TextLength(DropFileName) - 1;
+    SetExtension(last >= 0 && DropFileName[last] >= 'a' ? "$$r" : "$$R");
 }
 
 void ClearFileNames() {
@@ -159,8 +147,8 @@ bool PieceEndsLine(const Stream *input) {
 // The loops count lines, not pieces: a piece that does not end its line is
 // followed by the rest of the same line, which belongs to that line's
 // number. They go piece by piece only as far as they count: past line k the
-// rest is copied (or, without output, read) in blocks, the same bytes with
-// far less work, and the counter can never wrap round to k again. The first
+// rest is copied in blocks, the same bytes with far less work, and the
+// counter can never wrap round to k again; an inspection stops there. The first
 // piece of line k goes to replace when there is one, else to inspect; the
 // rest of line k is then dropped, unless replace kept the piece as it was.
 static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
@@ -169,14 +157,13 @@ static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
     bool lineOpen = false; // the piece before did not end its line
     bool keepRest = true;
     while (!StreamAtEnd(input) && (counter < k || lineOpen)) {
-        bool read = ReadLinePiece(input);
         bool continued = lineOpen;
+        lineOpen = ReadLinePiece(input) && !PieceEndsLine(input);
         if (!continued) ++counter;
-        lineOpen = read && !PieceEndsLine(input);
-        if (counter != k) {
+        if (counter != k || (continued && keepRest)) {
             if (output != 0) WritePiece(output);
         } else if (continued) {
-            if (output != 0 && keepRest) WritePiece(output);
+            // The rest of a line whose replacement stood for all of it.
         } else if (replace != 0) {
             keepRest = !replace(output);
         } else {
@@ -184,6 +171,9 @@ static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
         }
         ClearPiece();
     }
+    // An inspection has seen all it looks at: what follows line k would be
+    // read for nothing (a rewrite reads it, and any failure, again).
+    if (output == 0) return;
     StreamCopyRest(input, output);
     CheckRead(input);
 }

@@ -91,8 +91,8 @@ bool PieceEndsLine(const Stream *input);
 // result (0 on success). output stays open.
 int CopyAllLines(Stream *input, Stream *output);
 
-// Reads all of input, handing the first piece of line k to inspect while it
-// is in LineBuffer. input stays open.
+// Reads input up to and including line k, handing its first piece to
+// inspect while it is in LineBuffer. input stays open.
 void InspectLines(Stream *input, int k, void (*inspect)());
 
 // Copies input to output; replace gets the first piece of line k and writes

@@ -66,7 +66,13 @@ static bool TextHoldsDash() {
 // long line is passed over. A read that finds no data leaves the previous
 // piece in LineBuffer, so the line it stands for is handled as a copy.
 static void ReadLine(Stream *input) {
-    if (ReadLinePiece(input) && !PieceEndsLine(input)) StreamSkipLine(input);
+    if (!ReadLinePiece(input) || PieceEndsLine(input)) return;
+    // The rest of a long line is read into a buffer of its own and dropped.
+    char rest[kLineCapacity];
+    int got;
+    do
+        got = StreamReadPiece(input, rest, kLineCapacity);
+    while (got > 0 && rest[got - 1] != '\n');
     CheckRead(input);
 }
 

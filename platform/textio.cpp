@@ -142,8 +142,8 @@ static const char *Find(const char *from, const char *to, char byte) {
     return found != 0 ? (const char *)found : to;
 }
 
-void StreamWrite(Stream *stream, const char *data, int length) {
-    const bool text = stream->text;
+// Writes length bytes of data, each LF as CR LF when text says so.
+static void Write(Stream *stream, const char *data, int length, bool text) {
     int fill = stream->fill;
     const char *const end = data + length;
     while (data < end) {
@@ -166,27 +166,23 @@ void StreamWrite(Stream *stream, const char *data, int length) {
     stream->fill = fill;
 }
 
-void StreamSkipLine(Stream *stream) {
-    while (!stream->atEnd) {
-        if (!Refill(stream)) {
-            stream->atEnd = true;
-            return;
-        }
-        const char *in = stream->buffer + stream->start;
-        const char *const held = stream->buffer + stream->fill;
-        while (in < held) {
-            char c = *in++;
-            if (stream->text && c == 0x1A) {
-                stream->atEnd = true;
-                break;
-            }
-            if (c == '\n') {
-                stream->start = (int)(in - stream->buffer);
-                return;
-            }
-        }
-        stream->start = (int)(in - stream->buffer);
-    }
+void StreamWrite(Stream *stream, const char *data, int length) {
+    Write(stream, data, length, stream->text);
+}
+
+// True when the text-mode bytes [from, to), which hold no Ctrl-Z, are
+// written back by a text-mode copy exactly as they stand: every CR directly
+// before an LF and every LF directly after a CR. A CR at the end, whose LF
+// is in the next block, or an LF at the start does not count as such.
+static bool PassesAsItIs(const char *from, const char *to) {
+    if (from == to || *from == '\n' || to[-1] == '\r') return false;
+    // One flag byte over the whole span, indexed and with no early way
+    // out, so that the compiler can test many bytes a step.
+    unsigned char odd = 0;
+    const int pairs = (int)(to - from) - 1;
+    for (int i = 0; i < pairs; ++i)
+        odd |= (unsigned char)((from[i] == '\r') ^ (from[i + 1] == '\n'));
+    return odd == 0;
 }
 
 void StreamCopyRest(Stream *input, Stream *output) {
@@ -200,10 +196,16 @@ void StreamCopyRest(Stream *input, Stream *output) {
         // In text mode a run ends at a CR, which is dropped, or at a Ctrl-Z,
         // which ends the data; a binary stream's block is one run.
         const char *ctrlZ = input->text ? Find(in, held, 0x1A) : held;
+        if (input->text && output->text && PassesAsItIs(in, ctrlZ)) {
+            // Most blocks of a drop file are lines ended by CR LF, which the
+            // copy gives back byte for byte.
+            Write(output, in, (int)(ctrlZ - in), false);
+            in = ctrlZ;
+        }
         while (in < ctrlZ) {
             const char *run = in;
             in = input->text ? Find(in, ctrlZ, '\r') : ctrlZ;
-            if (output != 0) StreamWrite(output, run, (int)(in - run));
+            StreamWrite(output, run, (int)(in - run));
             if (in < ctrlZ) ++in;
         }
         if (ctrlZ < held) {

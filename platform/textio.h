@@ -30,11 +30,7 @@ bool StreamFailed(const Stream *stream);
 // A failure is kept and reported by StreamClose.
 void StreamWrite(Stream *stream, const char *data, int length);
 
-// Passes over the rest of the current line: the bytes up to and including
-// the next LF, with the rules of StreamReadPiece (Ctrl-Z ends the data).
-void StreamSkipLine(Stream *stream);
-
-// Copies the rest of input's data to output (or drops it when output is 0)
+// Copies the rest of input's data to output
 // with the rules of StreamReadPiece and StreamWrite: the bytes are those a
 // piece-by-piece copy writes, and the end indicator is set the same way.
 void StreamCopyRest(Stream *input, Stream *output);

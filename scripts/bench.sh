@@ -1,7 +1,8 @@
 #!/bin/sh
 # Speed and peak memory of the Linux program: each operation on a 13-line
 # drop file against /bin/true and sed -i, /I on a 100 MB drop file against
-# cp and sed -i, and the sizes of the programs (EMUSHIFT.COM among them).
+# cp and sed -i (lines of 48 and of 16 bytes, the page cache written out
+# before each run), and the sizes of the programs (EMUSHIFT.COM among them).
 #   sh scripts/bench.sh [BUILD_DIR]      (default: build, made when missing)
 # Everything runs in a session of its own (setsid), so the programs have no
 # controlling terminal: EMUSHIFT finds no /dev/tty to mirror its screen to
@@ -37,17 +38,25 @@ EOF
 cat >reset-restore.sh <<EOF
 cp "$fixtures/ra1.def" DORINFO1.DEF; cp "$fixtures/ra3.def" 'DORINFO1.\$\$\$'
 EOF
-# 100 MB: the sample drop file, then lines as long as a drop file's.
-{
-    cat "$fixtures/ra3.def"
-    yes 'SPRINGFIELD, SOMEWHERE IN THE COUNTY OF ORANGE' | head -c 100000000 | sed 's/$/\r/'
-} >big.master
-head -c 1000000 big.master >mb.master
-cat >reset-mb.sh <<'EOF'
-cp mb.master DORINFO1.DEF; rm -f 'DORINFO1.$$$'
+# 100 MB: the sample drop file, then lines of 48 bytes (as long as a drop
+# file's) or of 16, CR LF included. Each run starts with the page cache
+# written out, so that no run pays for the one before it.
+for len in 48 16; do
+    case $len in
+    48) line='SPRINGFIELD, SOMEWHERE IN THE COUNTY OF ORANGE' ;;
+    16) line='SPRINGFIELD, X' ;;
+    esac
+    {
+        cat "$fixtures/ra3.def"
+        yes "$line" | head -c 100000000 | sed 's/$/\r/'
+    } >"big$len.master"
+    cat >"reset-big$len.sh" <<EOF
+cp big$len.master DORINFO1.DEF; rm -f 'DORINFO1.\$\$\$' big.copy; sync
 EOF
-cat >reset-big.sh <<'EOF'
-cp big.master DORINFO1.DEF; rm -f 'DORINFO1.$$$' big.copy
+done
+head -c 1000000 big48.master >mb.master
+cat >reset-mb.sh <<'EOF'
+cp mb.master DORINFO1.DEF; rm -f 'DORINFO1.$$$'; sync
 EOF
 
 # mean seconds of each command, from hyperfine's CSV (command,mean,...)
@@ -87,17 +96,20 @@ printf "  sed -i        %s                             %6s KiB\n" "$(ms "$sed_ms
     "$(peak reset-small.sh sed -i '10s/^3/1/' DORINFO1.DEF)"
 
 echo
-echo "100 MB drop file, /I            mean   vs cp          vs sed -i   peak RSS"
-set -- $(measure big 5 reset-big.sh "$prog /I" "cp DORINFO1.DEF big.copy" \
-    "sed -i 10s/^3/1/ DORINFO1.DEF")
-printf "  emushift /I   %s   %8sx   %8sx   %6s KiB\n" "$(ms "$1")" "$(ratio "$1" "$2")" \
-    "$(ratio "$1" "$3")" "$(peak reset-big.sh "$prog" /I)"
-printf "  cp            %s                             %6s KiB\n" "$(ms "$2")" \
-    "$(peak reset-big.sh cp DORINFO1.DEF big.copy)"
-printf "  sed -i        %s                             %6s KiB\n" "$(ms "$3")" \
-    "$(peak reset-big.sh sed -i '10s/^3/1/' DORINFO1.DEF)"
+for len in 48 16; do
+    echo "100 MB drop file of $len-byte lines, /I"
+    echo "                                mean   vs cp          vs sed -i   peak RSS"
+    set -- $(measure "big$len" 5 "reset-big$len.sh" "$prog /I" "cp DORINFO1.DEF big.copy" \
+        "sed -i 10s/^3/1/ DORINFO1.DEF")
+    printf "  emushift /I   %s   %8sx   %8sx   %6s KiB\n" "$(ms "$1")" "$(ratio "$1" "$2")" \
+        "$(ratio "$1" "$3")" "$(peak "reset-big$len.sh" "$prog" /I)"
+    printf "  cp            %s                             %6s KiB\n" "$(ms "$2")" \
+        "$(peak "reset-big$len.sh" cp DORINFO1.DEF big.copy)"
+    printf "  sed -i        %s                             %6s KiB\n" "$(ms "$3")" \
+        "$(peak "reset-big$len.sh" sed -i '10s/^3/1/' DORINFO1.DEF)"
+    echo
+done
 printf "  emushift /I on 1 MB, peak memory only       %6s KiB\n" "$(peak reset-mb.sh "$prog" /I)"
-
 echo
 echo "Program sizes"
 for file in "$build/emushift" "$build/emushift-8086" "$build/EMUSHIFT.COM"; do

@@ -161,18 +161,28 @@ int FileRename(const char *from, const char *to) {
     return Int21(&regs) ? -1 : 0;
 }
 
+// INT 21h 5700h and 5701h: the date in DX, the time in CX.
 int FileGetTime(int handle, FileTime *time) {
-    CallRegs regs = {0x5700, (unsigned short)handle, 0, 0, 0};
-    if (Int21(&regs)) return -1;
-    time->high = regs.dx;
-    time->low = regs.cx;
-    return 0;
+    unsigned short date, clock;
+    bool carry;
+    asm volatile("int $0x21"
+                 : "=d"(date), "=c"(clock), "=@ccc"(carry)
+                 : "a"((unsigned short)0x5700), "b"((unsigned short)handle)
+                 : "memory");
+    time->high = date;
+    time->low = clock;
+    return carry ? -1 : 0;
 }
 
 int FileSetTime(int handle, const FileTime *time) {
-    CallRegs regs = {0x5701, (unsigned short)handle, (unsigned short)time->low,
-                     (unsigned short)time->high, 0};
-    return Int21(&regs) ? -1 : 0;
+    unsigned short ax = 0x5701;
+    bool carry;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(carry)
+                 : "b"((unsigned short)handle), "c"((unsigned short)time->low),
+                   "d"((unsigned short)time->high)
+                 : "memory");
+    return carry ? -1 : 0;
 }
 
 // The search state DOS keeps between find first and find next, with the

@@ -73,6 +73,22 @@ static bool IsReadOnly(const struct stat &st) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// A file opened to be written is not emptied at the open: it is written over
+// in place and cut where the writing ended once it is finished, when its
+// time is set or at its close. Writing over the pages a file has costs half
+// of emptying it and filling it anew, and the file ends up the same.
+enum { kCutHandles = 256 };
+static bool cutAtEnd[kCutHandles];
+
+// Cuts a file opened to be written where its writing ended; 0 on success.
+static int CutWhereWritten(int handle) {
+    if (handle < 0 || handle >= kCutHandles || !cutAtEnd[handle]) return 0;
+    off_t end = lseek(handle, 0, SEEK_CUR);
+    if (end < 0 || ftruncate(handle, end) != 0) return -1;
+    cutAtEnd[handle] = false;
+    return 0;
+}
+
 int PosixFileOpen(const char *name, FileMode mode) {
     char actual[256];
     bool exists = Resolve(name, actual, sizeof actual);
@@ -92,7 +108,13 @@ int PosixFileOpen(const char *name, FileMode mode) {
     } else {
         strcpy(actual, name);
     }
-    return open(actual, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open(actual, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= kCutHandles && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return -1;
+    }
+    if (fd >= 0 && fd < kCutHandles) cutAtEnd[fd] = true;
+    return fd;
 }
 
 int PosixFileRead(int handle, char *buffer, int capacity) {
@@ -116,7 +138,9 @@ int PosixFileSeek(int handle, long offset) {
 }
 
 int PosixFileClose(int handle) {
-    return close(handle) == 0 ? 0 : -1;
+    int cut = CutWhereWritten(handle);
+    if (handle >= 0 && handle < kCutHandles) cutAtEnd[handle] = false;
+    return close(handle) == 0 && cut == 0 ? 0 : -1;
 }
 
 int PosixFileDelete(const char *name) {
@@ -144,6 +168,9 @@ int PosixFileGetTime(int handle, FileTime *time) {
 }
 
 int PosixFileSetTime(int handle, const FileTime *time) {
+    // The cut would date the file anew: it comes first (and is tried again
+    // at the close, which reports it, when it fails here).
+    CutWhereWritten(handle);
     // The access time is left as it is; only the change time is given.
     struct timespec times[2];
     times[0].tv_sec = 0;
