@@ -55,11 +55,10 @@ void MakeSaveFileName() {
 
 void MakeWorkFileName() {
     TextCopy(SaveFileName, kNameCapacity, DropFileName);
-    // The letter takes the case of the drop file's extension (its last
-    // letter), so that a host which keeps names as they are spelt pairs
-    // dorinfo1.def with dorinfo1.$$r.
-    int last = TextLength(DropFileName) - 1;
-    SetExtension(last >= 0 && DropFileName[last] >= 'a' ? "$$r" : "$$R");
+    // The letter takes the case of the name's first letter, so that a host
+    // which keeps names as they are spelt pairs dorinfo1.def with
+    // dorinfo1.$$r (and DORINFOa.DEF with DORINFOa.$$R).
+    SetExtension(DropFileName[0] >= 'a' ? "$$r" : "$$R");
 }
 
 void ClearFileNames() {
@@ -88,7 +87,7 @@ void CloseOrFail(Stream *stream, const char *name) {
 void DeleteOrFail(const char *name) {
     if (FileDelete(name) == 0) return;
     const Segment line[] = {{kLightRed, " could not remove "}, {kYellow, "%s\r\n\a\n", name}};
-    ReportAndExit(line, 0, kStatusFileFailure);
+    ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
 }
 
 static FileTime dropFileTime;
@@ -155,19 +154,17 @@ static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
                        bool (*replace)(Stream *output)) {
     unsigned short counter = 0;
     bool lineOpen = false; // the piece before did not end its line
-    bool keepRest = true;
+    bool keepRest = true;  // the rest of line k follows it unchanged
     while (!StreamAtEnd(input) && (counter < k || lineOpen)) {
         bool continued = lineOpen;
         lineOpen = ReadLinePiece(input) && !PieceEndsLine(input);
-        if (!continued) ++counter;
-        if (counter != k || (continued && keepRest)) {
-            if (output != 0) WritePiece(output);
-        } else if (continued) {
-            // The rest of a line whose replacement stood for all of it.
-        } else if (replace != 0) {
-            keepRest = !replace(output);
-        } else {
-            inspect();
+        if (!continued && ++counter == k) {
+            if (replace != 0)
+                keepRest = replace(output);
+            else
+                inspect();
+        } else if (output != 0 && (counter != k || keepRest)) {
+            WritePiece(output);
         }
         ClearPiece();
     }

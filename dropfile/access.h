@@ -96,9 +96,9 @@ int CopyAllLines(Stream *input, Stream *output);
 void InspectLines(Stream *input, int k, void (*inspect)());
 
 // Copies input to output; replace gets the first piece of line k and writes
-// whatever stands for it. It returns true when that takes the place of the
-// whole line, false when it wrote the piece as it was, so that the rest of
-// a long line follows unchanged. Both streams stay open.
+// whatever stands for it. It returns false when that takes the place of the
+// whole line, true when it wrote the piece as it was, so that the rest of a
+// long line follows unchanged. Both streams stay open.
 void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output));
 
 // The emulation name of a code character, for messages and the display.

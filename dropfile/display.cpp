@@ -29,10 +29,11 @@ struct DropFileSummaryRecord {
 // flags get their 'n' when the display starts.
 static DropFileSummaryRecord DropFileSummary;
 
-// A field takes the piece's text before its first LF, cut to the field's room.
-template <int N> static void TakeLine(char (&field)[N]) {
+// A field takes the piece's text before its first LF, cut to the field's
+// room of capacity bytes.
+static void TakeLine(char *field, int capacity) {
     int n = 0;
-    while (n < LineLength && n < N - 1 && LineBuffer[n] != '\n') {
+    while (n < LineLength && n < capacity - 1 && LineBuffer[n] != '\n') {
         field[n] = LineBuffer[n];
         ++n;
     }
@@ -43,11 +44,11 @@ template <int N> static void TakeLine(char (&field)[N]) {
 static bool BeginsWith(const char *prefix);
 
 // The field takes shown when the piece begins with prefix, else the line.
-template <int N> static void TakeLineOr(char (&field)[N], const char *prefix, const char *shown) {
+static void TakeLineOr(char *field, int capacity, const char *prefix, const char *shown) {
     if (BeginsWith(prefix))
-        TextCopy(field, N, shown);
+        TextCopy(field, capacity, shown);
     else
-        TakeLine(field);
+        TakeLine(field, capacity);
 }
 
 static bool BeginsWith(const char *prefix) {
@@ -80,24 +81,24 @@ static void ReadLine(Stream *input) {
 static void ReadFields() {
     DropFileSummaryRecord &s = DropFileSummary;
     ReadLine(DropStream);
-    TakeLine(s.systemName);
+    TakeLine(s.systemName, sizeof s.systemName);
     ReadLine(DropStream);
-    TakeLine(s.sysopFirstName);
+    TakeLine(s.sysopFirstName, sizeof s.sysopFirstName);
     ReadLine(DropStream);
-    TakeLine(s.sysopLastName);
+    TakeLine(s.sysopLastName, sizeof s.sysopLastName);
     ReadLine(DropStream);
-    TakeLineOr(s.comPort, "COM0", "LOCAL");
+    TakeLineOr(s.comPort, sizeof s.comPort, "COM0", "LOCAL");
     ReadLine(DropStream);
     if (TextHoldsDash()) s.dashInLineSettings = 'y';
-    TakeLineOr(s.lineSettings, "0", "LOCAL,N,8,1");
+    TakeLineOr(s.lineSettings, sizeof s.lineSettings, "0", "LOCAL,N,8,1");
     ReadLine(DropStream);
-    TakeLineOr(s.networkType, "0", "NONE");
+    TakeLineOr(s.networkType, sizeof s.networkType, "0", "NONE");
     ReadLine(DropStream);
-    TakeLine(s.userFirstName);
+    TakeLine(s.userFirstName, sizeof s.userFirstName);
     ReadLine(DropStream);
-    TakeLine(s.userLastName);
+    TakeLine(s.userLastName, sizeof s.userLastName);
     ReadLine(DropStream);
-    TakeLine(s.userLocation);
+    TakeLine(s.userLocation, sizeof s.userLocation);
     ReadLine(DropStream);
     char code = LineBuffer[0];
     TextCopy(s.emulationName, sizeof s.emulationName, EmulationName(code));
@@ -107,9 +108,9 @@ static void ReadFields() {
     if (s.dashInLineSettings == 'y') level = "RemoteAccess 2.00";
     TextCopy(s.compatibility, sizeof s.compatibility, level);
     ReadLine(DropStream);
-    TakeLine(s.securityLevel);
+    TakeLine(s.securityLevel, sizeof s.securityLevel);
     ReadLine(DropStream);
-    TakeLine(s.timeRemaining);
+    TakeLine(s.timeRemaining, sizeof s.timeRemaining);
     if (!StreamAtEnd(DropStream)) {
         ReadLine(DropStream);
         if (BeginsWith("F")) s.fossilDetected = 'y';
@@ -141,7 +142,7 @@ void ShowDropFile(int argc) {
     const Segment heading[] = {{kLightGrey, " current contents of "},
                                {kLightGreen, "%s", DropFileName},
                                {kLightGrey, " file:\r\n\n"}};
-    ReportLine(heading);
+    ReportLine(heading, EMU_COUNT(heading));
     Field("  Compatibility: ", kYellow, "%s\r\n\n", s.compatibility);
     Field("    System name: ", kWhite, "%s\r\n", s.systemName);
     NameField("   SysOp's name: ", s.sysopFirstName, s.sysopLastName);

@@ -11,14 +11,14 @@ static void ReportChange(const char *from, const char *to) {
                             {kLightGrey, " from "},     {kYellow, from},
                             {kLightGrey, "-\x10 "},     {kYellow, to},
                             {kLightGrey, " "}};
-    ReportLine(line, "\n\n");
+    ReportLine(line, EMU_COUNT(line), "\n\n");
 }
 
 static void ReportNoChange(const char *name) {
     const Segment line[] = {{kLightGrey, " current emulation is "},
                             {kYellow, name},
                             {kLightGrey, " - no change needed\r\n\n"}};
-    ReportLine(line);
+    ReportLine(line, EMU_COUNT(line));
 }
 
 // Line 10 of the copy decides; the report is written as soon as it is read.
@@ -38,18 +38,18 @@ static void InspectEmulation() {
         const Segment line[] = {{kLightGrey, " current emulation is "},
                                 {kLightRed, "UNKNOWN"},
                                 {kLightGrey, " - not changing anything!\r\n\a\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
     }
     }
 }
 
-// The new code stands for the whole of line 10.
+// The new code stands for the whole of line 10: the rest of it goes.
 static bool WriteLoweredCode(Stream *output) {
     if (AvatarSeen == 'y')
         StreamWrite(output, "0\n", 2);
     else if (AnsiAvatarSeen == 'y')
         StreamWrite(output, "1\n", 2);
-    return true;
+    return false;
 }
 
 void DowngradeEmulation() {
@@ -62,7 +62,7 @@ void DowngradeEmulation() {
     SaveStream = StreamOpen(SaveFileName, "r");
     if (SaveStream == 0) {
         const Segment line[] = {{kLightRed, kOpenFailed, SaveFileName}};
-        ReportAndExit(line, "\n\a\n", kStatusFileFailure);
+        ReportAndExit(line, EMU_COUNT(line), "\n\a\n", kStatusFileFailure);
     }
     InspectLines(SaveStream, 10, InspectEmulation);
     CloseOrFail(SaveStream, SaveFileName);

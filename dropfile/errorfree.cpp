@@ -86,22 +86,22 @@ static void ReportSupport(const char *before, const char *after, const char *tai
                             {kLightGrey, after},
                             {kYellow, "Error Free connection"},
                             {kLightGrey, " "}};
-    ReportLine(line, tail);
+    ReportLine(line, EMU_COUNT(line), tail);
 }
 
 static void Warn(const char *format) {
     const Segment line[] = {{kLightRed, format, DropFileName}, {kLightGrey, " "}};
-    ReportLine(line, "\n");
+    ReportLine(line, EMU_COUNT(line), "\n");
 }
 
 // A line 5 the rules cannot split is kept whole and said so.
 static bool KeepUnsplittable(Stream *output) {
     WritePiece(output);
     Warn(" warning - can't make out line 5 of %s - left as it is!\r\n\a");
-    return false;
+    return true;
 }
 
-// Both rules return true when they wrote a rebuilt line 5, false when they
+// Both rules return false when they wrote a rebuilt line 5, true when they
 // wrote the piece as it came, so that the rest of a long line follows it.
 static bool InsertMarker(Stream *output) {
     int lineEnd = FindBeforeLineEnd('\n', LineLength);
@@ -110,14 +110,14 @@ static bool InsertMarker(Stream *output) {
     if (LineBuffer[comma - 1] != 'D') {
         WritePiece(output);
         ReportSupport(" current ", " already supports ", "\n\a\n");
-        return false;
+        return true;
     }
     if (!TakePart(HeadPart, &headLength, 0, comma) ||
         !TakePart(TailPart, &tailLength, comma + 1, lineEnd))
         return KeepUnsplittable(output);
     WriteRebuiltLine(output, "-R,");
     ReportSupport(" changing ", " to support ", "\n\n");
-    return true;
+    return false;
 }
 
 static bool RemoveMarker(Stream *output) {
@@ -128,7 +128,7 @@ static bool RemoveMarker(Stream *output) {
         // Without a hyphen the line goes out as it came in.
         WritePiece(output);
         Warn(" warning - EXITINFO.BBS indicates error-correction, %s does not!\r\n\a");
-        return false;
+        return true;
     }
     // The hyphen and the character behind it go; a hyphen at the line end
     // would take the line end with it.
@@ -140,8 +140,8 @@ static bool RemoveMarker(Stream *output) {
                             {kLightGrey, " to "},       {kWhite, "NOT"},
                             {kLightGrey, " support "},  {kYellow, "Error Free connection"},
                             {kLightGrey, " "}};
-    ReportLine(line, "\n\n");
-    return true;
+    ReportLine(line, EMU_COUNT(line), "\n\n");
+    return false;
 }
 
 void MarkErrorFree() {
@@ -160,7 +160,7 @@ void MarkErrorFree() {
     if (ErrorFreeByte == 0 || ErrorFreeByte == -1) {
         const Segment line[] = {
             {kLightGrey, " current connection is NOT error free - no change needed\r\n\n", 0}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
         ExitStatus = 0;
         return;
     }

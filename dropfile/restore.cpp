@@ -14,13 +14,13 @@ static void InspectSavedCode() {
         AvatarSeen = 'y';
 }
 
-// The saved code stands for the whole of line 10.
+// The saved code stands for the whole of line 10: the rest of it goes.
 static bool WriteSavedCode(Stream *output) {
     if (AnsiAvatarSeen == 'y')
         StreamWrite(output, "3\n", 2);
     else if (AvatarSeen == 'y')
         StreamWrite(output, "2\n", 2);
-    return true;
+    return false;
 }
 
 void RestoreEmulation() {
@@ -32,7 +32,7 @@ void RestoreEmulation() {
                                 {kLightGrey, " or "},
                                 {kYellow, "ANSI/AVATAR"},
                                 {kLightGrey, " - no change back needed\r\n\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
         ExitStatus = 0;
         return;
     }
@@ -65,6 +65,6 @@ void RestoreEmulation() {
                             {kLightGrey, " from "},     {kYellow, ansi ? "ANSI" : "ASCII/TTY"},
                             {kLightGrey, " -\x10 "},    {kYellow, ansi ? "ANSI/AVATAR" : "AVATAR"},
                             {kLightGrey, " "}};
-    ReportLine(line, "\n\n");
+    ReportLine(line, EMU_COUNT(line), "\n\n");
     ExitStatus = 3;
 }

@@ -9,7 +9,7 @@ bool DirectVideo = true;
 static unsigned char currentAttr = 0x07;
 
 void ConsoleStart() {
-    currentAttr = VideoAttrAtCursor() & 0x7F;
+    currentAttr = (unsigned char)(VideoAttrAtCursor() & 0x7F);
 }
 
 void ConsoleClear() {

@@ -41,7 +41,7 @@ void CheckDosVersion() {
     if (!tooOld) return;
     const Segment line[] = {{kLightRed, " DOS version 3.10 or higher is required.\r\n\a"},
                             {kLightGrey, " "}};
-    ReportAndExit(line, "\n", kStatusDosTooOld);
+    ReportAndExit(line, EMU_COUNT(line), "\n", kStatusDosTooOld);
 }
 
 static void ReportWindows() {
@@ -51,7 +51,7 @@ static void ReportWindows() {
         const Segment line[] = {{kLightGreen, " Windows "},
                                 {kWhite, "3.0"},
                                 {kLightGreen, " real/standard mode detected\r\n\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
         return;
     }
     regs.ax = 0x1600;
@@ -62,13 +62,13 @@ static void ReportWindows() {
     if (al == 0x01 || al == 0xFF) {
         const Segment line[] = {
             {kLightGreen, " Windows "}, {kWhite, "2.1"}, {kLightGreen, " detected\r\n\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
         return;
     }
     const Segment line[] = {{kLightGreen, " Windows "},
                             {kWhite, "%d.%d", 0, al, ah},
                             {kLightGreen, " enhanced mode detected\r\n\n"}};
-    ReportLine(line);
+    ReportLine(line, EMU_COUNT(line));
 }
 
 void ReportHost() {
@@ -78,13 +78,13 @@ void ReportHost() {
         const Segment line[] = {{kLightBlue, " OS/2 "},
                                 {kWhite, minorFormat, 0, HostInfo.dosMajor / 10, HostInfo.dosMinor},
                                 {kLightBlue, " DOS mode detected\r\n\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
     } else if (HostInfo.desqviewPresent == 'y') {
         const Segment line[] = {
             {kLightMagenta, " DESQview "},
             {kWhite, "%d.%d", 0, HostInfo.desqviewMajor, HostInfo.desqviewMinor},
             {kLightMagenta, " detected\r\n\n"}};
-        ReportLine(line);
+        ReportLine(line, EMU_COUNT(line));
     }
     ReportWindows();
 }

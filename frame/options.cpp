@@ -16,7 +16,7 @@ static void JudgeArgument(const char *argument) {
     TextClear(argumentBuffer);
     TextCopy(argumentBuffer, sizeof argumentBuffer, argument);
     if (argumentBuffer[0] != '/') ReportError(" invalid parameter!\r\n\a\n", 0, kStatusUsage);
-    char modifier = argumentBuffer[1] != 0 ? argumentBuffer[2] : 0;
+    char modifier = argumentBuffer[1] != 0 ? argumentBuffer[2] : '\0';
     switch (argumentBuffer[1]) {
     case 'D':
     case 'd': OptionFlags.display = 'y'; break;
@@ -48,14 +48,14 @@ void ShowDescriptionLine() {
     const Segment line[] = {
         {kLightGreen,
          " RemoteAccess 1.xx/2.xx DORINFO1.DEF AVATAR Door Compatibility Convertor\r\n"}};
-    ReportLine(line);
+    ReportLine(line, EMU_COUNT(line));
 }
 
 void ShowUsage() {
     ShowDescriptionLine();
     const Segment synopsis[] = {{kLightGrey, " usage: "},
                                 {kYellow, "EMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]\r\n\n"}};
-    ReportLine(synopsis);
+    ReportLine(synopsis, EMU_COUNT(synopsis));
     ConsoleText(kWhite, "         EMUSHIFT /I");
     ConsoleText(kLightGrey, "   check DORINFO1.DEF file for AVATAR - ANSI/AVATAR codes.\r\n");
     ConsoleText(kLightGrey,

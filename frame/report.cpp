@@ -33,5 +33,5 @@ void ReportAndExit(const Segment *segments, int count, const char *tail, int sta
 
 void ReportError(const char *format, const char *text, int status) {
     const Segment line[] = {{kLightRed, format, text}};
-    ReportAndExit(line, 0, status);
+    ReportAndExit(line, EMU_COUNT(line), 0, status);
 }

@@ -3,6 +3,8 @@
 #ifndef EMUSHIFT_FRAME_REPORT_H
 #define EMUSHIFT_FRAME_REPORT_H
 
+#include "emuport.h"
+
 // Colours the messages use.
 enum {
     kCyan = 3,
@@ -17,13 +19,14 @@ enum {
 };
 
 // One coloured piece of a message. format takes "%s" from text and up to two
-// "%d" from first and second, in that order.
+// "%d" from first and second, in that order; an initialiser that leaves them
+// out sets them to 0.
 struct Segment {
     int colour;
     const char *format;
-    const char *text = 0;
-    int first = 0;
-    int second = 0;
+    const char *text;
+    int first;
+    int second;
 };
 
 // Sets colour and writes the formatted text through the console writer.
@@ -35,21 +38,13 @@ void StdoutText(const char *text);
 
 // Writes the bullet in colour 15, the count segments, then tail (if not 0)
 // through standard output. The last segment's colour stays in force.
-void ReportLine(const Segment *segments, int count, const char *tail);
+// Callers count an array of segments with EMU_COUNT.
+void ReportLine(const Segment *segments, int count, const char *tail = 0);
 
 // ReportLine, then ends the process at once with status.
-[[noreturn]] void ReportAndExit(const Segment *segments, int count, const char *tail, int status);
-
-template <int N> inline void ReportLine(const Segment (&segments)[N], const char *tail = 0) {
-    ReportLine(segments, N, tail);
-}
-
-template <int N>
-[[noreturn]] inline void ReportAndExit(const Segment (&segments)[N], const char *tail, int status) {
-    ReportAndExit(segments, N, tail, status);
-}
+EMU_NORETURN void ReportAndExit(const Segment *segments, int count, const char *tail, int status);
 
 // An error report: one colour-12 segment, no tail, then the process exit.
-[[noreturn]] void ReportError(const char *format, const char *text, int status);
+EMU_NORETURN void ReportError(const char *format, const char *text, int status);
 
 #endif

@@ -3,6 +3,8 @@
 #ifndef EMUSHIFT_PLATFORM_OS_H
 #define EMUSHIFT_PLATFORM_OS_H
 
+#include "emuport.h"
+
 // ---- Text screen ---------------------------------------------------------
 // Rows and columns count from 0; (0, 0) is the top-left cell.
 
@@ -76,10 +78,10 @@ int FileDelete(const char *name);
 // Renames from to the new name to, which must not exist yet. Returns 0 on success.
 int FileRename(const char *from, const char *to);
 
-// A file's date and time of last change as the host keeps them (DOS: the
-// packed date in high, the packed time in low); only handed back.
+// A file's date and time of last change in the host's own form (DOS: the
+// packed time in words[0], the packed date in words[1]); only handed back.
 struct FileTime {
-    unsigned long high, low;
+    unsigned short words[8];
 };
 
 // Reads the date and time of the open file. Returns 0 on success.
@@ -116,6 +118,6 @@ void HostInt2F(Registers *regs);
 
 // Ends the process; the low eight bits of status become the errorlevel.
 // Streams are the caller's to close first (see textio.h).
-[[noreturn]] void OsExit(int status);
+EMU_NORETURN void OsExit(int status);
 
 #endif

@@ -2,9 +2,8 @@
 // standard output stream, and the process exit that writes them all out.
 #include "platform/textio.h"
 
-#include <stddef.h>
-
 #include "emuconf.h"
+#include "emuport.h"
 #include "platform/os.h"
 
 struct Stream {
@@ -138,12 +137,12 @@ static int FlushBlock(Stream *stream, int fill) {
 // The first of byte in [from, to), or to. The library's memchr scans many
 // bytes a step; the DOS build brings its own.
 static const char *Find(const char *from, const char *to, char byte) {
-    const void *found = __builtin_memchr(from, byte, (size_t)(to - from));
+    const void *found = EMU_MEMCHR(from, byte, (size_t)(to - from));
     return found != 0 ? (const char *)found : to;
 }
 
-// Writes length bytes of data, each LF as CR LF when text says so.
-static void Write(Stream *stream, const char *data, int length, bool text) {
+void StreamWrite(Stream *stream, const char *data, int length) {
+    const bool text = stream->text;
     int fill = stream->fill;
     const char *const end = data + length;
     while (data < end) {
@@ -153,7 +152,7 @@ static void Write(Stream *stream, const char *data, int length, bool text) {
             if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
             int room = EMU_STREAM_BUFFER - fill;
             int count = stop - data < room ? (int)(stop - data) : room;
-            __builtin_memcpy(stream->buffer + fill, data, (size_t)count);
+            EMU_MEMCPY(stream->buffer + fill, data, (size_t)count);
             fill += count;
             data += count;
         }
@@ -164,10 +163,6 @@ static void Write(Stream *stream, const char *data, int length, bool text) {
         stream->buffer[fill++] = *data++;
     }
     stream->fill = fill;
-}
-
-void StreamWrite(Stream *stream, const char *data, int length) {
-    Write(stream, data, length, stream->text);
 }
 
 // True when the text-mode bytes [from, to), which hold no Ctrl-Z, are
@@ -196,10 +191,13 @@ void StreamCopyRest(Stream *input, Stream *output) {
         // In text mode a run ends at a CR, which is dropped, or at a Ctrl-Z,
         // which ends the data; a binary stream's block is one run.
         const char *ctrlZ = input->text ? Find(in, held, 0x1A) : held;
-        if (input->text && output->text && PassesAsItIs(in, ctrlZ)) {
+        if (EMU_COPY_AS_IS && input->text && output->text && PassesAsItIs(in, ctrlZ)) {
             // Most blocks of a drop file are lines ended by CR LF, which the
             // copy gives back byte for byte.
-            Write(output, in, (int)(ctrlZ - in), false);
+            // Written as a binary stream would write them, LF for LF.
+            output->text = false;
+            StreamWrite(output, in, (int)(ctrlZ - in));
+            output->text = true;
             in = ctrlZ;
         }
         while (in < ctrlZ) {

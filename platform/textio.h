@@ -4,6 +4,7 @@
 #ifndef EMUSHIFT_PLATFORM_TEXTIO_H
 #define EMUSHIFT_PLATFORM_TEXTIO_H
 
+#include "emuport.h"
 #include "platform/os.h"
 
 struct Stream;
@@ -58,6 +59,6 @@ void StdoutWrite(const char *text);
 
 // Writes out and closes every open stream and standard output, then ends the
 // process with status.
-[[noreturn]] void ProcessExit(int status);
+EMU_NORETURN void ProcessExit(int status);
 
 #endif

@@ -2,7 +2,8 @@
 # Speed and peak memory of the Linux program: each operation on a 13-line
 # drop file against /bin/true and sed -i, /I on a 100 MB drop file against
 # cp and sed -i (lines of 48 and of 16 bytes, the page cache written out
-# before each run), and the sizes of the programs (EMUSHIFT.COM among them).
+# before each run), and the sizes of the programs (both EMUSHIFT.COM among
+# them).
 #   sh scripts/bench.sh [BUILD_DIR]      (default: build, made when missing)
 # Everything runs in a session of its own (setsid), so the programs have no
 # controlling terminal: EMUSHIFT finds no /dev/tty to mirror its screen to
@@ -112,7 +113,9 @@ done
 printf "  emushift /I on 1 MB, peak memory only       %6s KiB\n" "$(peak reset-mb.sh "$prog" /I)"
 echo
 echo "Program sizes"
-for file in "$build/emushift" "$build/emushift-8086" "$build/EMUSHIFT.COM"; do
-    [ -f "$file" ] && printf "  %-14s %8s bytes\n" "$(basename "$file")" "$(wc -c <"$file")"
+for file in emushift emushift-8086 EMUSHIFT.COM dos8086/EMUSHIFT.COM; do
+    [ -f "$build/$file" ] && printf "  %-20s %8s bytes\n" "$file" "$(wc -c <"$build/$file")"
 done
-[ -f "$build/EMUSHIFT.COM" ] || echo "  EMUSHIFT.COM   not built (configure with -DEMUSHIFT_DOS=ON)"
+[ -f "$build/EMUSHIFT.COM" ] || echo "  EMUSHIFT.COM         not built (configure with -DEMUSHIFT_DOS=ON)"
+[ -f "$build/dos8086/EMUSHIFT.COM" ] ||
+    echo "  dos8086/EMUSHIFT.COM not built (needs Open Watcom, see the README)"

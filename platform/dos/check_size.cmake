@@ -1,6 +1,11 @@
-# Prints the size of the .COM file COM and fails when it exceeds LIMIT bytes.
+# Prints the size of the .COM file COM (named LABEL, else by its file name)
+# and fails when it exceeds LIMIT bytes.
 file(SIZE ${COM} size)
-get_filename_component(name ${COM} NAME)
+if(LABEL)
+  set(name ${LABEL})
+else()
+  get_filename_component(name ${COM} NAME)
+endif()
 if(size GREATER LIMIT)
   # Gone, so that the next build links again instead of keeping it.
   file(REMOVE ${COM})

@@ -1,6 +1,7 @@
 # EMUSHIFT.COM, the 80386 variant for MS-DOS, built with the machine's g++
 # (-m16) and ld; also SCRDUMP.COM, the screen-dump tool the DOSBox tests run.
-# The 8086 variant has no DOS build: g++ -m16 emits 80386 instructions.
+# g++ -m16 emits 80386 instructions: the 8086 variant is built with Open
+# Watcom, in watcom.cmake, from the same sources above machine.h.
 
 find_program(EMUSHIFT_DOS_CXX g++ REQUIRED)
 find_program(EMUSHIFT_DOS_LD ld REQUIRED)
@@ -24,6 +25,9 @@ set(EMUSHIFT_DOS_FLAGS
   -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -fno-jump-tables
   -mstringop-strategy=rep_byte -fno-inline-functions-called-once
   -ffunction-sections -fdata-sections
+  # Blocks of 512 bytes gain little from copying clean blocks as they stand,
+  # and the image keeps the bytes (DOSBox runs the translating copy).
+  -DEMU_COPY_AS_IS=0
   ${EMUSHIFT_WARNINGS} -I${PROJECT_SOURCE_DIR})
 
 file(GLOB EMUSHIFT_DOS_HEADERS CONFIGURE_DEPENDS
@@ -69,7 +73,7 @@ function(emushift_dos_program com name)
 endfunction()
 
 set(EMUSHIFT_DOS_RUNTIME)
-foreach(source platform/dos/crt0.S platform/dos/memory.cpp)
+foreach(source platform/dos/gcc.S)
   emushift_dos_object(${source} EMUSHIFT_DOS_RUNTIME)
 endforeach()
 
@@ -85,3 +89,5 @@ emushift_dos_object(tests/dos/scrdump.cpp EMUSHIFT_SCRDUMP_OBJECTS)
 emushift_dos_program(${EMUSHIFT_SCRDUMP_COM} scrdump ${EMUSHIFT_DOS_RUNTIME}
                      ${EMUSHIFT_SCRDUMP_OBJECTS})
 add_custom_target(scrdump_com ALL DEPENDS ${EMUSHIFT_SCRDUMP_COM})
+
+include(${EMUSHIFT_DOS_DIR}/watcom.cmake)

@@ -1,8 +1,9 @@
 // The MS-DOS target: os.h over INT 21h, INT 10h, INT 2Fh and video memory,
-// and the C++ side of the start-up that crt0.S hands over to.
+// and the C++ side of the start-up. Shared by the builds of both compilers;
+// what they differ in is below machine.h.
 #include "frame/host.h"
 #include "frame/run.h"
-#include "platform/dos/realmode.h"
+#include "platform/dos/machine.h"
 #include "platform/os.h"
 
 // ---- Screen --------------------------------------------------------------
@@ -30,61 +31,42 @@ static void KnowScreen() {
 
 void VideoGetCursor(int *row, int *col) {
     CallRegs regs = {0x0300, 0, 0, 0, 0};
-    Int10(&regs);
+    DosInt10(&regs);
     *row = regs.dx >> 8;
     *col = regs.dx & 0xFF;
 }
 
 void VideoSetCursor(int row, int col) {
     CallRegs regs = {0x0200, 0, 0, (unsigned short)((row << 8) | (col & 0xFF)), 0};
-    Int10(&regs);
+    DosInt10(&regs);
 }
 
 unsigned char VideoAttrAtCursor() {
     CallRegs regs = {0x0800, 0, 0, 0, 0};
-    Int10(&regs);
+    DosInt10(&regs);
     return (unsigned char)(regs.ax >> 8);
 }
 
 void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
     KnowScreen();
-    unsigned long offset = (unsigned long)(row * screen.geometry.cols + col) * 2;
-    unsigned short cell = (unsigned short)((attr << 8) | ch);
-    asm volatile("pushw %%es\n\t"
-                 "movw %w0, %%es\n\t"
-                 "movw %w1, %%es:(%k2)\n\t"
-                 "popw %%es"
-                 :
-                 : "r"(screen.geometry.segment), "r"(cell), "r"(offset)
-                 : "memory");
+    unsigned short offset = (unsigned short)((row * screen.geometry.cols + col) * 2);
+    DosPokeWord(screen.geometry.segment, offset, (unsigned short)((attr << 8) | ch));
 }
 
 void VideoPokeScrollUp(unsigned char attr) {
     KnowScreen();
-    unsigned short from = (unsigned short)(screen.geometry.cols * 2);
-    unsigned short to = 0;
-    unsigned short moved = (unsigned short)((screen.geometry.rows - 1) * screen.geometry.cols);
-    unsigned short blanks = (unsigned short)screen.geometry.cols;
-    unsigned short blank = (unsigned short)((attr << 8) | ' ');
-    // Both segment registers point at video memory for the string moves;
-    // nothing of the program's own data is touched until they are back.
-    asm volatile("pushw %%ds\n\t"
-                 "pushw %%es\n\t"
-                 "movw %w[segment], %%ds\n\t"
-                 "movw %w[segment], %%es\n\t"
-                 "rep movsw\n\t"
-                 "movw %w[blanks], %%cx\n\t"
-                 "rep stosw\n\t"
-                 "popw %%es\n\t"
-                 "popw %%ds"
-                 : "+S"(from), "+D"(to), "+c"(moved)
-                 : [segment] "d"(screen.geometry.segment), [blanks] "b"(blanks), "a"(blank)
-                 : "memory");
+    CellScroll scroll;
+    scroll.segment = screen.geometry.segment;
+    scroll.from = (unsigned short)(screen.geometry.cols * 2);
+    scroll.count = (unsigned short)((screen.geometry.rows - 1) * screen.geometry.cols);
+    scroll.blanks = (unsigned short)screen.geometry.cols;
+    scroll.blank = (unsigned short)((attr << 8) | ' ');
+    DosScrollCells(&scroll);
 }
 
 void VideoBiosWriteCell(unsigned char ch, unsigned char attr) {
     CallRegs regs = {(unsigned short)(0x0900 | ch), attr, 1, 0, 0};
-    Int10(&regs);
+    DosInt10(&regs);
 }
 
 void VideoBiosScrollUp(int lines, unsigned char attr) {
@@ -93,12 +75,12 @@ void VideoBiosScrollUp(int lines, unsigned char attr) {
         (unsigned short)(0x0600 | (lines & 0xFF)), (unsigned short)(attr << 8), 0,
         (unsigned short)(((screen.geometry.rows - 1) << 8) | ((screen.geometry.cols - 1) & 0xFF)),
         0};
-    Int10(&regs);
+    DosInt10(&regs);
 }
 
 void VideoBell() {
     CallRegs regs = {0x0E07, 0, 0, 0, 0};
-    Int10(&regs);
+    DosInt10(&regs);
 }
 
 void VideoSync() {
@@ -107,10 +89,11 @@ void VideoSync() {
 
 // ---- Files ---------------------------------------------------------------
 
-// Runs a DOS call that answers with AX; returns AX, or -1 on failure.
-EMU_REALMODE_INLINE int DosCall(CallRegs *regs) {
-    if (Int21(regs)) return -1;
-    return regs->ax;
+// Runs a DOS call that answers with AX (a handle, or a count of at most the
+// 32767 bytes asked for); returns AX, or -1 on failure.
+static int DosCall(CallRegs *regs) {
+    if (DosInt21(regs)) return -1;
+    return (int)regs->ax;
 }
 
 int FileOpen(const char *name, FileMode mode) {
@@ -136,53 +119,43 @@ int FileSeek(int handle, long offset) {
     unsigned long position = (unsigned long)offset;
     CallRegs regs = {0x4200, (unsigned short)handle, (unsigned short)(position >> 16),
                      (unsigned short)position, 0};
-    return Int21(&regs) ? -1 : 0;
+    return DosInt21(&regs) ? -1 : 0;
 }
 
 int FileClose(int handle) {
     CallRegs regs = {0x3E00, (unsigned short)handle, 0, 0, 0};
-    return Int21(&regs) ? -1 : 0;
+    return DosInt21(&regs) ? -1 : 0;
 }
 
 bool FileIsDevice(int handle) {
     CallRegs regs = {0x4400, (unsigned short)handle, 0, 0, 0};
-    if (Int21(&regs)) return false;
+    if (DosInt21(&regs)) return false;
     return (regs.dx & 0x80) != 0;
 }
 
 int FileDelete(const char *name) {
     CallRegs regs = {0x4100, 0, 0, Near(name), 0};
-    return Int21(&regs) ? -1 : 0;
+    return DosInt21(&regs) ? -1 : 0;
 }
 
 int FileRename(const char *from, const char *to) {
     // The new name is read from ES:DI; ES is the program's segment.
     CallRegs regs = {0x5600, 0, 0, Near(from), Near(to)};
-    return Int21(&regs) ? -1 : 0;
+    return DosInt21(&regs) ? -1 : 0;
 }
 
 // INT 21h 5700h and 5701h: the date in DX, the time in CX.
 int FileGetTime(int handle, FileTime *time) {
-    unsigned short date, clock;
-    bool carry;
-    asm volatile("int $0x21"
-                 : "=d"(date), "=c"(clock), "=@ccc"(carry)
-                 : "a"((unsigned short)0x5700), "b"((unsigned short)handle)
-                 : "memory");
-    time->high = date;
-    time->low = clock;
-    return carry ? -1 : 0;
+    CallRegs regs = {0x5700, (unsigned short)handle, 0, 0, 0};
+    if (DosInt21(&regs)) return -1;
+    time->words[0] = regs.cx;
+    time->words[1] = regs.dx;
+    return 0;
 }
 
 int FileSetTime(int handle, const FileTime *time) {
-    unsigned short ax = 0x5701;
-    bool carry;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(carry)
-                 : "b"((unsigned short)handle), "c"((unsigned short)time->low),
-                   "d"((unsigned short)time->high)
-                 : "memory");
-    return carry ? -1 : 0;
+    CallRegs regs = {0x5701, (unsigned short)handle, time->words[0], time->words[1], 0};
+    return DosInt21(&regs) ? -1 : 0;
 }
 
 // The search state DOS keeps between find first and find next, with the
@@ -194,8 +167,8 @@ static char dta[kDtaSize];
 // Runs find first or next (function in AX) with the program's DTA.
 static const char *Find(CallRegs *regs) {
     CallRegs setDta = {0x1A00, 0, 0, Near(dta), 0};
-    Int21(&setDta);
-    if (Int21(regs)) return 0;
+    DosInt21(&setDta);
+    if (DosInt21(regs)) return 0;
     return dta + kDtaName;
 }
 
@@ -211,19 +184,24 @@ const char *FindNext() {
 
 // ---- Host probes ---------------------------------------------------------
 
+// Hands the registers an interrupt left back to the probe.
+static void ProbeOut(Registers *regs, const CallRegs *call) {
+    regs->ax = call->ax;
+    regs->bx = call->bx;
+    regs->cx = call->cx;
+    regs->dx = call->dx;
+}
+
 void HostInt21(Registers *regs) {
     CallRegs call = {regs->ax, regs->bx, regs->cx, regs->dx, 0};
-    Int21(&call);
-    *regs = {call.ax, call.bx, call.cx, call.dx};
+    DosInt21(&call);
+    ProbeOut(regs, &call);
 }
 
 void HostInt2F(Registers *regs) {
     CallRegs call = {regs->ax, regs->bx, regs->cx, regs->dx, 0};
-    asm volatile("int $0x2F"
-                 : "+a"(call.ax), "+b"(call.bx), "+c"(call.cx), "+d"(call.dx)
-                 :
-                 : "memory");
-    *regs = {call.ax, call.bx, call.cx, call.dx};
+    DosInt2F(&call);
+    ProbeOut(regs, &call);
 }
 
 // ---- Process -------------------------------------------------------------
@@ -232,12 +210,7 @@ void OsExit(int status) {
     DosExit(status);
 }
 
-// The arguments crt0.S split from the command tail.
-extern "C" int DosArgc;
-extern "C" char *DosArgv[];
-
-// Called by crt0.S once .bss is clear and argv is built.
-extern "C" [[noreturn]] void DosStart() {
+void DosStart() {
     CaptureDosVersion();
     RunProgram(DosArgc, DosArgv);
 }

@@ -26,6 +26,33 @@ static const unsigned short kCodePage437[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+unsigned Cp437ToUnicode(unsigned char ch) {
+    return kCodePage437[ch];
+}
+
+int Cp437FromUnicode(unsigned cp) {
+    if (cp >= 0x20 && cp < 0x7F) return (int)cp;
+    // The control bytes' glyphs last, so that a character with two bytes
+    // takes the printable one.
+    for (int b = 0x7F; b < 0x100; ++b)
+        if (kCodePage437[b] == cp) return b;
+    for (int b = 0x01; b < 0x20; ++b)
+        if (kCodePage437[b] == cp) return b;
+    return -1;
+}
+
+unsigned Utf8Next(const char *text, unsigned long length, unsigned long *at) {
+    unsigned char lead = (unsigned char)text[(*at)++];
+    int more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : -1;
+    if (more < 0) return 0xFFFFFFFFu;
+    unsigned cp = more == 0 ? lead : lead & (more == 1 ? 0x1Fu : 0x0Fu);
+    for (int i = 0; i < more; ++i) {
+        if (*at >= length || ((unsigned char)text[*at] & 0xC0) != 0x80) return 0xFFFFFFFFu;
+        cp = (cp << 6) | ((unsigned char)text[(*at)++] & 0x3Fu);
+    }
+    return cp;
+}
+
 int Cp437ToUtf8(unsigned char ch, char *out) {
     unsigned cp = kCodePage437[ch];
     if (cp < 0x80) {

@@ -159,11 +159,13 @@ int PosixFileRename(const char *from, const char *to) {
     return rename(actualFrom, to) == 0 ? 0 : -1;
 }
 
+// The modification time's timespec, as it is, in the words of a FileTime.
+static_assert(sizeof(struct timespec) <= sizeof(FileTime), "a timespec fits a FileTime");
+
 int PosixFileGetTime(int handle, FileTime *time) {
     struct stat st;
     if (fstat(handle, &st) != 0) return -1;
-    time->high = (unsigned long)st.st_mtim.tv_sec;
-    time->low = (unsigned long)st.st_mtim.tv_nsec;
+    memcpy(time->words, &st.st_mtim, sizeof st.st_mtim);
     return 0;
 }
 
@@ -175,8 +177,7 @@ int PosixFileSetTime(int handle, const FileTime *time) {
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = (time_t)time->high;
-    times[1].tv_nsec = (long)time->low;
+    memcpy(&times[1], time->words, sizeof times[1]);
     return futimens(handle, times) == 0 ? 0 : -1;
 }
 

@@ -109,3 +109,21 @@ DosboxResult RunDosbox(const std::string &dosbox, const std::string &conf,
     std::filesystem::remove_all(home, ignored);
     return result;
 }
+
+bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {
+    std::string bytes = ReadFileBytes(path);
+    if (bytes.size() < 4) return false;
+    screen->rows = (unsigned char)bytes[0];
+    screen->cols = (unsigned char)bytes[1];
+    screen->cursorRow = (unsigned char)bytes[2];
+    screen->cursorCol = (unsigned char)bytes[3];
+    size_t cells = (size_t)screen->rows * (size_t)screen->cols;
+    if (bytes.size() != 4 + 2 * cells) return false;
+    screen->chars.resize(cells);
+    screen->attrs.resize(cells);
+    for (size_t i = 0; i < cells; ++i) {
+        screen->chars[i] = (unsigned char)bytes[4 + 2 * i];
+        screen->attrs[i] = (unsigned char)bytes[5 + 2 * i];
+    }
+    return true;
+}

@@ -1,9 +1,12 @@
 // Runs a batch file in a headless DOSBox session with a host directory as
-// drive C:, for the DOS tests: no window, no sound, and a time limit.
+// drive C:, for the DOS tests: no window, no sound, and a time limit; and
+// reads the screen dump that SCRDUMP.COM leaves.
 #ifndef EMUSHIFT_TESTS_DOS_DOSBOX_RUNNER_H
 #define EMUSHIFT_TESTS_DOS_DOSBOX_RUNNER_H
 
 #include <string>
+
+#include "scenario.h"
 
 struct DosboxResult {
     bool started = false;  // the DOSBox program was there to start
@@ -21,5 +24,10 @@ struct DosboxResult {
 DosboxResult RunDosbox(const std::string &dosbox, const std::string &conf,
                        const std::string &mountDir, const std::string &batch,
                        double timeoutSeconds);
+
+// Reads SCREEN.BIN as SCRDUMP.COM writes it: rows, columns, cursor row and
+// column, then character and attribute of every cell. False when the file
+// is not whole.
+bool ReadScreenDump(const std::string &path, ScreenCapture *screen);
 
 #endif

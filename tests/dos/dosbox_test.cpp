@@ -1,16 +1,18 @@
-// The scenario table in DOSBox: EMUSHIFT.COM runs every case DOSBox can
-// produce, all in one session, and each case is checked as on the test
-// platform: exit status, standard output, the files left and the screen
-// against the same golden file.
+// The scenario table in DOSBox: EMUSHIFT.COM (either variant, as built)
+// runs every case DOSBox can produce, all in one session, and each case is
+// checked as on the test platform: exit status, standard output, the files
+// left and the screen against the same golden file.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
 #include "dosbox_runner.h"
+#include "emuconf.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
@@ -72,23 +74,36 @@ static std::string CaseBatch(const Scenario &s, const std::string &dir, std::str
     return batch;
 }
 
-// Reads SCREEN.BIN as SCRDUMP.COM writes it. False when it is not whole.
-static bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {
-    std::string bytes = ReadFileBytes(path);
-    if (bytes.size() < 4) return false;
-    screen->rows = (unsigned char)bytes[0];
-    screen->cols = (unsigned char)bytes[1];
-    screen->cursorRow = (unsigned char)bytes[2];
-    screen->cursorCol = (unsigned char)bytes[3];
-    size_t cells = (size_t)screen->rows * (size_t)screen->cols;
-    if (bytes.size() != 4 + 2 * cells) return false;
-    screen->chars.resize(cells);
-    screen->attrs.resize(cells);
-    for (size_t i = 0; i < cells; ++i) {
-        screen->chars[i] = (unsigned char)bytes[4 + 2 * i];
-        screen->attrs[i] = (unsigned char)bytes[5 + 2 * i];
+// The golden screens show the 80386 variant's banner. The program under test
+// shows its own (EMU_VERSION_TEXT as this test is built); the screen is
+// compared with that text put back to the 80386 one, the rest of its row
+// moving with it as it would have been written.
+static void AsGoldenVariant(ScreenCapture *screen) {
+    const std::string have = "EMUSHIFT" EMU_VERSION_TEXT, want = "EMUSHIFT" EMU_VERSION_TEXT_386;
+    if (have == want) return;
+    const size_t cols = (size_t)screen->cols;
+    for (int r = 0; r < screen->rows; ++r) {
+        const size_t start = (size_t)r * cols;
+        std::vector<unsigned char> chars(screen->chars.begin() + (ptrdiff_t)start,
+                                         screen->chars.begin() + (ptrdiff_t)(start + cols));
+        std::vector<unsigned char> attrs(screen->attrs.begin() + (ptrdiff_t)start,
+                                         screen->attrs.begin() + (ptrdiff_t)(start + cols));
+        auto found = std::search(chars.begin(), chars.end(), have.begin(), have.end());
+        if (found == chars.end()) continue;
+        const size_t at = (size_t)(found - chars.begin());
+        const unsigned char attr = attrs[at];
+        chars.erase(found, found + (ptrdiff_t)have.size());
+        chars.insert(chars.begin() + (ptrdiff_t)at, want.begin(), want.end());
+        attrs.erase(attrs.begin() + (ptrdiff_t)at, attrs.begin() + (ptrdiff_t)(at + have.size()));
+        attrs.insert(attrs.begin() + (ptrdiff_t)at, want.size(), attr);
+        // A shorter text leaves blank cells at the row's end.
+        chars.resize(cols, ' ');
+        attrs.resize(cols, 0x07);
+        std::copy(chars.begin(), chars.end(), screen->chars.begin() + (ptrdiff_t)start);
+        std::copy(attrs.begin(), attrs.end(), screen->attrs.begin() + (ptrdiff_t)start);
+        if (screen->cursorRow == r && (size_t)screen->cursorCol >= at + have.size())
+            screen->cursorCol -= (int)have.size() - (int)want.size();
     }
-    return true;
 }
 
 // The screen text without the "row" and "attr" lines of row.
@@ -217,6 +232,7 @@ TEST_P(DosboxCase, Run) {
     EXPECT_TRUE(files.empty()) << files;
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
+    AsGoldenVariant(&screen);
     std::string have = FormatScreen(screen);
     // DOSBox 0.74's teletype scroll (the path of standard output on the
     // console) blanks the line it opens in attribute 07, where the BIOS takes
@@ -239,6 +255,41 @@ static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DosboxCase, testing::ValuesIn(DosScenarios()), CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DosboxCase);
+
+// ---- A long drop file -----------------------------------------------------
+
+// 70000 lines, over a megabyte: past what a 16-bit int counts, what an
+// unsigned one counts, and what one segment holds. /I lowers line 10 once
+// and keeps every other byte; /O puts the original back.
+TEST(DosboxLongFile, DowngradeAndRestoreKeepEveryLine) {
+    ScratchDir root;
+    ASSERT_FALSE(root.path().empty());
+    std::string tail;
+    for (int i = 1; i <= 70000; ++i)
+        tail += "more of the drop file, line " + std::to_string(i) + "\r\n";
+    const std::string original = FixtureBytes("ra3.def") + tail;
+    WriteFileBytes(root.path() + "/DORINFO1.DEF", original);
+    fs::copy_file(EMUSHIFT_COM_PATH, root.path() + "/EMUSHIFT.COM");
+    // DOSBox creates the file of a redirection even when the IF is false:
+    // the status lines are appended and read for their text.
+    DosboxResult run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, root.path(),
+                                 "@ECHO OFF\n"
+                                 "EMUSHIFT.COM /I >I.TXT\n"
+                                 "IF ERRORLEVEL 1 ECHO /I gave 1 or more >>STATUS.TXT\n"
+                                 "COPY DORINFO1.DEF LOWERED.DEF >NUL\n"
+                                 "EMUSHIFT.COM /O >O.TXT\n"
+                                 "IF ERRORLEVEL 3 ECHO /O gave 3 or more >>STATUS.TXT\n"
+                                 "IF ERRORLEVEL 4 ECHO /O gave 4 or more >>STATUS.TXT\n",
+                                 120);
+    ASSERT_TRUE(run.finished) << run.log;
+    EXPECT_EQ("/O gave 3 or more\r\n", ReadFileBytes(root.path() + "/STATUS.TXT"));
+    std::string lowered = ReadFileBytes(root.path() + "/LOWERED.DEF");
+    EXPECT_EQ(original.size(), lowered.size());
+    EXPECT_TRUE(lowered == FixtureBytes("ra1.def") + tail) << "/I changed more than line 10";
+    EXPECT_TRUE(ReadFileBytes(root.path() + "/DORINFO1.DEF") == original)
+        << "/O did not put the original back";
+    EXPECT_FALSE(fs::exists(root.path() + "/DORINFO1.$$$"));
+}
 
 // ---- The pieces of the batch -----------------------------------------------
 
@@ -263,6 +314,27 @@ TEST(DosboxBatch, StatusIsTheHighestLevelWritten) {
         {"", -1}, {"0\r\n", 0}, {"0\r\n1\r\n2\r\n", 2}, {"0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", 6}};
     for (const auto &c : kCases)
         EXPECT_EQ(c.status, StatusFromLevels(c.levels)) << Escape(c.levels);
+}
+
+TEST(DosboxBatch, BannerRowIsComparedAsTheGoldenVariantShowsIt) {
+    const std::string shown = "EMUSHIFT" EMU_VERSION_TEXT "  [C++]";
+    const std::string golden = "EMUSHIFT" EMU_VERSION_TEXT_386 "  [C++]";
+    ScreenCapture screen;
+    screen.rows = 2;
+    screen.cols = 40;
+    screen.chars.assign(80, ' ');
+    screen.attrs.assign(80, 0x07);
+    std::copy(shown.begin(), shown.end(), screen.chars.begin() + 40);
+    std::fill(screen.attrs.begin() + 40, screen.attrs.begin() + 40 + (ptrdiff_t)shown.size(), 0x0B);
+    screen.cursorRow = 1;
+    screen.cursorCol = (int)shown.size();
+    AsGoldenVariant(&screen);
+    std::string row(screen.chars.begin() + 40, screen.chars.end());
+    EXPECT_EQ(golden + std::string(40 - golden.size(), ' '), row);
+    EXPECT_EQ(std::string(golden.size(), 0x0B) + std::string(40 - golden.size(), 0x07),
+              std::string(screen.attrs.begin() + 40, screen.attrs.end()));
+    EXPECT_EQ((int)golden.size(), screen.cursorCol);
+    EXPECT_EQ(std::string(40, ' '), std::string(screen.chars.begin(), screen.chars.begin() + 40));
 }
 
 TEST(DosboxBatch, WithoutRowDropsOnlyThatRowsLines) {

@@ -1,0 +1,84 @@
+# What ships: the install rules (the Linux program, its manual page, the
+# README and licence, the DOS programs that were built) and the CPack
+# packages made from them, a .deb and a .tar.gz. The test-only programs
+# (emushift-8086, the host build of the 8086 variant's banner; the test
+# platform's programs; SCRDUMP.COM) have no install rule. Included from
+# CMakeLists.txt after every program target.
+include(GNUInstallDirs)
+
+set(EMUSHIFT_VERSION 5.0.0)
+set(EMUSHIFT_MAINTAINER "EMUSHIFT developers <emushift@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package and its changelog")
+set(EMUSHIFT_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Stripped whether or not --strip was given, of the compiler's notes too
+# (as dh_strip does): the symbols and notes are half the file.
+install(TARGETS emushift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/emushift\" COMMAND_ERROR_IS_FATAL ANY)")
+install(FILES ${EMUSHIFT_PACKAGING_DIR}/emushift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian copyright file: LICENSE in the machine-readable format, each
+# line indented and a blank line as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(STRIP "${license}" license)
+string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
+string(REGEX REPLACE "\n" "\n " license "${license}")
+set(EMUSHIFT_LICENSE_TEXT " ${license}")
+configure_file(${EMUSHIFT_PACKAGING_DIR}/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+configure_file(${EMUSHIFT_PACKAGING_DIR}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The DOS programs are data to a Linux system: copied to a DOS machine or
+# an emulator's drive, never run here. They and the DOS archive wait for the
+# end of the top directory, when every program target is known.
+function(emushift_release_dos)
+  set(share ${CMAKE_INSTALL_DATADIR}/emushift/dos)
+  if(TARGET emushift_com)
+    install(FILES ${EMUSHIFT_COM} DESTINATION ${share})
+  endif()
+  if(TARGET emushift_com_8086)
+    install(FILES ${EMUSHIFT_COM_8086} DESTINATION ${share}/8086)
+  endif()
+  include(${EMUSHIFT_PACKAGING_DIR}/dos_archive.cmake)
+endfunction()
+cmake_language(DEFER CALL emushift_release_dos)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# ---- CPack ------------------------------------------------------------------
+set(CPACK_GENERATOR "DEB;TGZ")
+set(CPACK_PACKAGE_NAME emushift)
+set(CPACK_PACKAGE_VERSION ${EMUSHIFT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the EMUSHIFT developers")
+set(CPACK_PACKAGE_CONTACT ${EMUSHIFT_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drop-file emulation converter for RemoteAccess BBS doors")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${EMUSHIFT_MAINTAINER})
+# Linked statically: nothing to depend on.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+# CPack puts the summary above this as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "EMUSHIFT rewrites the DORINFO1.DEF drop file that a RemoteAccess bulletin
+board writes before it starts a door, for doors that know only the older
+emulation codes: /I lowers AVATAR and ANSI/AVATAR to ASCII/TTY and ANSI
+and keeps a save file, /O puts the code back after the door, /R and /R- add
+and remove the error-free marker as EXITINFO.BBS says, /D shows the file.
+Batch files test its exit status.
+.
+The package holds the Linux program and, under /usr/share/emushift/dos,
+the MS-DOS program EMUSHIFT.COM to copy to a DOS machine or emulator.")
+
+# The Debian layout asks for a compressed manual page and changelog and for
+# the licence in the copyright file alone; the tarball keeps the plain install.
+set(CPACK_PRE_BUILD_SCRIPTS ${EMUSHIFT_PACKAGING_DIR}/debian_layout.cmake)
+set(CPACK_EMUSHIFT_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
+set(CPACK_EMUSHIFT_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_EMUSHIFT_MANDIR ${CMAKE_INSTALL_MANDIR})
+include(CPack)

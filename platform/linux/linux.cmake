@@ -1,0 +1,71 @@
+# How the Linux programs are linked: a static-pie executable, on musl when
+# its gcc specs file is installed (musl-tools) and on glibc otherwise. The
+# program calls no C++ library and only a few POSIX functions, yet glibc's
+# static start-up (locale, iconv, the static dlopen, printf) alone is some
+# 650 KB stripped; on musl the whole program is about 40 KB. Position
+# independent, so that the shipped binary keeps address randomisation.
+# Included from CMakeLists.txt; defines emushift_linux_link(target).
+
+string(REPLACE "-gnu" "-musl" EMUSHIFT_MUSL_TRIPLE "${CMAKE_LIBRARY_ARCHITECTURE}")
+find_file(EMUSHIFT_MUSL_SPECS musl-gcc.specs
+  PATHS /usr/lib/${EMUSHIFT_MUSL_TRIPLE} /usr/lib/musl/lib /usr/local/musl/lib NO_DEFAULT_PATH)
+option(EMUSHIFT_MUSL "Link the Linux programs against musl when it is installed" ON)
+
+# Unused functions and data go at link time, and the relocations are made
+# read-only before main runs.
+set(EMUSHIFT_LINUX_COMPILE -ffunction-sections -fdata-sections)
+set(EMUSHIFT_LINUX_LINK -Wl,--gc-sections -Wl,-z,relro -Wl,-z,now)
+
+if(EMUSHIFT_SANITIZE)
+  # The sanitizer runtimes need glibc's dynamic loader.
+  set(EMUSHIFT_LINUX_MODE dynamic)
+elseif(EMUSHIFT_MUSL AND EMUSHIFT_MUSL_SPECS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(EMUSHIFT_LINUX_MODE musl)
+else()
+  set(EMUSHIFT_LINUX_MODE glibc)
+endif()
+message(STATUS "Linux programs: ${EMUSHIFT_LINUX_MODE}")
+
+if(EMUSHIFT_LINUX_MODE STREQUAL "musl")
+  get_filename_component(musl_lib ${EMUSHIFT_MUSL_SPECS} DIRECTORY)
+  # musl's own headers in place of glibc's. Single-threaded, so local
+  # statics need no guard (which would call into the C++ library).
+  set(musl_compile -specs=${EMUSHIFT_MUSL_SPECS} -fno-threadsafe-statics)
+  list(APPEND EMUSHIFT_LINUX_COMPILE ${musl_compile})
+
+  add_library(emushift_core_musl STATIC ${EMUSHIFT_CORE_SOURCES})
+  target_include_directories(emushift_core_musl PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(emushift_core_musl PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}
+                         ${EMUSHIFT_LINUX_COMPILE})
+  target_compile_definitions(emushift_core_musl PUBLIC EMU_STREAM_BUFFER=65536
+                             EMU_STDOUT_BUFFER=512)
+  add_library(emushift_hosted_musl STATIC ${EMUSHIFT_HOSTED_SOURCES})
+  target_include_directories(emushift_hosted_musl PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(emushift_hosted_musl PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}
+                         ${EMUSHIFT_LINUX_COMPILE})
+
+  # musl's specs start a program with Scrt1.o and hand the linker a dynamic
+  # loader; a static-pie one needs the self-relocating rcrt1.o and none, so
+  # the start files and the linker's mode are named here.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=crtbeginS.o
+                  OUTPUT_VARIABLE crt_begin OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=crtendS.o
+                  OUTPUT_VARIABLE crt_end OUTPUT_STRIP_TRAILING_WHITESPACE)
+  list(APPEND EMUSHIFT_LINUX_LINK ${musl_compile} -static-pie -nostartfiles
+       -Wl,-static,-pie,--no-dynamic-linker,-z,text ${musl_lib}/rcrt1.o ${musl_lib}/crti.o ${crt_begin})
+  set(EMUSHIFT_LINUX_LIBRARIES emushift_core_musl emushift_hosted_musl ${crt_end}
+      ${musl_lib}/crtn.o)
+else()
+  set(EMUSHIFT_LINUX_LIBRARIES emushift_core emushift_hosted)
+  if(EMUSHIFT_LINUX_MODE STREQUAL "glibc")
+    list(APPEND EMUSHIFT_LINUX_LINK -static-pie)
+  endif()
+endif()
+
+# Builds target (an executable of the Linux platform) the way this file
+# chose, against the Linux build of the core.
+function(emushift_linux_link target)
+  target_compile_options(${target} PRIVATE ${EMUSHIFT_LINUX_COMPILE})
+  target_link_options(${target} PRIVATE ${EMUSHIFT_LINUX_LINK})
+  target_link_libraries(${target} PRIVATE ${EMUSHIFT_LINUX_LIBRARIES})
+endfunction()
