@@ -53,8 +53,9 @@ enum FileMode { kFileRead, kFileCreate };
 // The handle of the process's standard output.
 enum { kStdoutHandle = 1 };
 
-// Opens name for reading, or creates or truncates it for writing.
-// Returns a handle of 0 or more, or -1 on failure.
+// Opens name for reading, or creates or truncates it for writing (a host
+// may instead cut the file where its writing ended, at FileSetTime or
+// FileClose). Returns a handle of 0 or more, or -1 on failure.
 int FileOpen(const char *name, FileMode mode);
 
 // Reads at most capacity bytes. Returns the count read, 0 at the end, -1 on error.
