@@ -66,9 +66,38 @@ void ClearFileNames() {
     TextClear(SaveFileName);
 }
 
+// 'y' while the drop file is being rewritten from SaveFileName, which holds
+// its whole text until the rewrite is closed.
+static char Rewriting = 'n';
+
+void ReportDropFileKept(const char *format, const char *name) {
+    // The message up to its "!", then where the text is.
+    char opening[64];
+    int i = 0;
+    for (; format[i] != 0 && format[i] != '!' && i < (int)sizeof opening - 1; ++i)
+        opening[i] = format[i];
+    opening[i] = 0;
+    const Segment line[] = {{kLightRed, opening, name},
+                            {kLightRed, " - text kept in %s!\r\n\a\n", SaveFileName}};
+    ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
+}
+
+// A failed step of an operation. During a rewrite the cut drop file gives
+// way to the file that holds its whole text, which needs no free space, so
+// that the drop file is as it was and no later run can copy the cut one.
+static void FailStep(const char *format, const char *name) {
+    if (Rewriting == 'y') {
+        Rewriting = 'n';
+        StreamCloseAll();
+        if (FileDelete(DropFileName) != 0 || FileRename(SaveFileName, DropFileName) != 0)
+            ReportDropFileKept(format, name);
+    }
+    ReportError(format, name, kStatusFileFailure);
+}
+
 Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat) {
     Stream *stream = StreamOpen(name, mode);
-    if (stream == 0) ReportError(failFormat, name, kStatusFileFailure);
+    if (stream == 0) FailStep(failFormat, name);
     return stream;
 }
 
@@ -81,7 +110,7 @@ static int CloseSlot(Stream *stream) {
 }
 
 void CloseOrFail(Stream *stream, const char *name) {
-    if (CloseSlot(stream) != 0) ReportError(kCloseFailed, name, kStatusFileFailure);
+    if (CloseSlot(stream) != 0) FailStep(kCloseFailed, name);
 }
 
 void DeleteOrFail(const char *name) {
@@ -104,10 +133,24 @@ void KeepDropFileTime(Stream *stream) {
 void CopyDropFileToSaveFile() {
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
     NoteDropFileTime();
-    SaveStream = OpenOrFail(SaveFileName, "w", kCreateFailed);
+    SaveStream = OpenOrFail(SaveFileName, "wo", kCreateFailed);
+    // The copy bears the drop file's age too, so that a drop file put back
+    // from it after a failed rewrite is as old as it was.
+    KeepDropFileTime(SaveStream);
     if (CopyAllLines(DropStream, SaveStream) != 0)
         ReportError(kCloseFailed, DropFileName, kStatusFileFailure);
     CloseOrFail(SaveStream, SaveFileName);
+}
+
+void RewriteDropFile(int k, bool (*replace)(Stream *output)) {
+    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
+    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
+    KeepDropFileTime(DropStream);
+    Rewriting = 'y';
+    CopyWithLineReplaced(SaveStream, DropStream, k, replace);
+    CloseOrFail(DropStream, DropFileName);
+    CloseOrFail(SaveStream, SaveFileName);
+    Rewriting = 'n';
 }
 
 bool ReadPiece(Stream *input) {
@@ -130,7 +173,7 @@ static void ClearPiece() {
 void CheckRead(Stream *input) {
     if (!StreamFailed(input)) return;
     const char *name = input == SaveStream ? SaveFileName : DropFileName;
-    ReportError(" ooops, couldn't read the %s file!\r\n\a\n", name, kStatusFileFailure);
+    FailStep(" ooops, couldn't read the %s file!\r\n\a\n", name);
 }
 
 bool ReadLinePiece(Stream *input) {

@@ -3,6 +3,8 @@
 #ifndef EMUSHIFT_DROPFILE_ACCESS_H
 #define EMUSHIFT_DROPFILE_ACCESS_H
 
+#include "emuport.h"
+
 struct Stream;
 
 enum {
@@ -53,11 +55,23 @@ void NoteDropFileTime();
 void KeepDropFileTime(Stream *stream);
 
 // Copies the drop file whole into the file SaveFileName names (created or
-// emptied) and closes both; any failure is reported and ends with status 2.
+// emptied) and closes both, noting the drop file's date and time and giving
+// them to the copy; any failure is reported and ends with status 2.
 void CopyDropFileToSaveFile();
 
-// Opens name with mode ("r" or "w"); on failure reports failFormat with the
-// name and ends with status 2.
+// Rewrites the drop file from SaveFileName, which holds its whole text, with
+// replace writing whatever stands for line k (as CopyWithLineReplaced), and
+// closes both; the drop file keeps its noted date and time. When a step of
+// it fails, the drop file is put back before the report: the cut one is
+// deleted and SaveFileName renamed to DropFileName. Status 2 either way.
+void RewriteDropFile(int k, bool (*replace)(Stream *output));
+
+// Reports format (a failure message ending "!\r\n\a\n") with name, adding
+// that the drop file's text is kept in SaveFileName; ends with status 2.
+EMU_NORETURN void ReportDropFileKept(const char *format, const char *name);
+
+// Opens name with mode ("r", "w" or "wo"); on failure reports failFormat
+// with the name and ends with status 2.
 Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat);
 
 // Closes stream; on failure reports that name could not be closed (status 2).

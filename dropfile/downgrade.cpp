@@ -54,6 +54,8 @@ static bool WriteLoweredCode(Stream *output) {
 
 void DowngradeEmulation() {
 
+    // Only this file's line 10 counts, not what a restore before saw.
+    AvatarSeen = AnsiAvatarSeen = 'n';
     FindDropFile(kNoDropFile);
     // The name is only derived here; no file is touched before the copy.
     MakeSaveFileName();
@@ -72,12 +74,7 @@ void DowngradeEmulation() {
         ExitStatus = 3;
         return;
     }
-    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
-    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
-    KeepDropFileTime(DropStream);
-    CopyWithLineReplaced(SaveStream, DropStream, 10, WriteLoweredCode);
-    CloseOrFail(DropStream, DropFileName);
-    CloseOrFail(SaveStream, SaveFileName);
+    RewriteDropFile(10, WriteLoweredCode);
     if (OptionFlags.discardSaveFile == 'y') DeleteOrFail(SaveFileName);
     ExitStatus = 0;
 }

@@ -39,11 +39,13 @@ static short ReadErrorFreeByte(Stream *stream) {
 static Stream *ExitInfoStream;
 static short ErrorFreeByte;
 
-// The parts of line 5 around its split point and the line built from them.
-// Each holds bytes with their count, so zero bytes inside survive.
-enum { kPartCapacity = 20, kRebuiltCapacity = 60 };
-static char HeadPart[kPartCapacity];
-static char TailPart[kPartCapacity];
+// The parts of line 5 in front of the marker and behind it, and the line
+// built from them. Both rules measure the same parts: the tail starts at the
+// comma the marker stands in front of, so whatever /R writes, /R- can take
+// out. Each holds bytes with their count, so zero bytes inside survive.
+enum { kHeadCapacity = 20, kTailCapacity = 21, kRebuiltCapacity = 60 };
+static char HeadPart[kHeadCapacity];
+static char TailPart[kTailCapacity];
 static char RebuiltLine[kRebuiltCapacity];
 static int headLength, tailLength, rebuiltLength;
 
@@ -54,9 +56,9 @@ static int FindBeforeLineEnd(char c, int lineEnd) {
     return -1;
 }
 
-// Takes LineBuffer[from, to) into part, when it fits the part's room.
-static bool TakePart(char *part, int *length, int from, int to) {
-    if (to - from > kPartCapacity - 1) return false;
+// Takes LineBuffer[from, to) into part, when it fits the part's capacity.
+static bool TakePart(char *part, int capacity, int *length, int from, int to) {
+    if (to - from > capacity - 1) return false;
     *length = 0;
     for (int i = from; i < to; ++i)
         part[(*length)++] = LineBuffer[i];
@@ -112,10 +114,10 @@ static bool InsertMarker(Stream *output) {
         ReportSupport(" current ", " already supports ", "\n\a\n");
         return true;
     }
-    if (!TakePart(HeadPart, &headLength, 0, comma) ||
-        !TakePart(TailPart, &tailLength, comma + 1, lineEnd))
+    if (!TakePart(HeadPart, kHeadCapacity, &headLength, 0, comma) ||
+        !TakePart(TailPart, kTailCapacity, &tailLength, comma, lineEnd))
         return KeepUnsplittable(output);
-    WriteRebuiltLine(output, "-R,");
+    WriteRebuiltLine(output, "-R");
     ReportSupport(" changing ", " to support ", "\n\n");
     return false;
 }
@@ -132,8 +134,8 @@ static bool RemoveMarker(Stream *output) {
     }
     // The hyphen and the character behind it go; a hyphen at the line end
     // would take the line end with it.
-    if (hyphen + 1 == lineEnd || !TakePart(HeadPart, &headLength, 0, hyphen) ||
-        !TakePart(TailPart, &tailLength, hyphen + 2, lineEnd))
+    if (hyphen + 1 == lineEnd || !TakePart(HeadPart, kHeadCapacity, &headLength, 0, hyphen) ||
+        !TakePart(TailPart, kTailCapacity, &tailLength, hyphen + 2, lineEnd))
         return KeepUnsplittable(output);
     WriteRebuiltLine(output, "");
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},
@@ -169,13 +171,7 @@ void MarkErrorFree() {
     // The name is only derived here; no file is touched before the copy.
     MakeWorkFileName();
     CopyDropFileToSaveFile();
-    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
-    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
-    KeepDropFileTime(DropStream);
-    CopyWithLineReplaced(SaveStream, DropStream, 5,
-                         OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker);
-    CloseOrFail(DropStream, DropFileName);
-    CloseOrFail(SaveStream, SaveFileName);
+    RewriteDropFile(5, OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker);
     DeleteOrFail(SaveFileName);
     ExitStatus = 3;
 }

@@ -7,24 +7,34 @@
 #include "platform/os.h"
 #include "platform/textio.h"
 
+// Line 10 of the save file as it is: it goes back whole, whatever follows
+// the code, so that /I then /O gives the line back as it was.
+static char SavedLine[kLineCapacity];
+static int savedLength;
+
 static void InspectSavedCode() {
+    for (int i = 0; i < LineLength; ++i)
+        SavedLine[i] = LineBuffer[i];
+    savedLength = LineLength;
     if (LineBuffer[0] == '3')
         AnsiAvatarSeen = 'y';
     else if (LineBuffer[0] == '2')
         AvatarSeen = 'y';
 }
 
-// The saved code stands for the whole of line 10: the rest of it goes.
-static bool WriteSavedCode(Stream *output) {
-    if (AnsiAvatarSeen == 'y')
-        StreamWrite(output, "3\n", 2);
-    else if (AvatarSeen == 'y')
-        StreamWrite(output, "2\n", 2);
+// The saved line stands for the whole of the drop file's line 10.
+static bool WriteSavedLine(Stream *output) {
+    StreamWrite(output, SavedLine, savedLength);
+    // The saved line may lack its line end (the save file's last line, or
+    // the front of a line longer than a piece, whose rest /I did not keep in
+    // the drop file); the drop file's next line must not join it.
+    if (savedLength > 0 && SavedLine[savedLength - 1] != '\n') StreamWrite(output, "\n", 1);
     return false;
 }
 
 void RestoreEmulation() {
 
+    AvatarSeen = AnsiAvatarSeen = 'n';
     FindLastMatch("DORINFO?.$$$", SaveFileName);
     if (SaveFileName[0] == 0) {
         const Segment line[] = {{kLightGrey, " initial emulation not "},
@@ -49,16 +59,16 @@ void RestoreEmulation() {
         ReportError(" ooops, the %s file holds no AVATAR code - nothing restored!\r\n\a\n",
                     SaveFileName, kStatusFileFailure);
 
-    SaveStream = OpenOrFail(SaveFileName, "w", kOpenFailed);
+    SaveStream = OpenOrFail(SaveFileName, "wo", kOpenFailed);
     // The save file becomes the drop file: it takes the drop file's age.
     KeepDropFileTime(SaveStream);
-    CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedCode);
+    CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedLine);
     CloseOrFail(DropStream, DropFileName);
     CloseOrFail(SaveStream, SaveFileName);
     DeleteOrFail(DropFileName);
+    // The drop file is gone: its text is only in the save file now.
     if (FileRename(SaveFileName, DropFileName) != 0)
-        ReportError(" ooops, could not update the %s file!\r\n\a\n", DropFileName,
-                    kStatusFileFailure);
+        ReportDropFileKept(" ooops, could not update the %s file!\r\n\a\n", DropFileName);
 
     bool ansi = AnsiAvatarSeen == 'y';
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},

@@ -48,14 +48,19 @@ void VideoSync();
 // Names are DOS 8.3 names in the current directory, letters in any case;
 // a file that is created takes the name as given.
 
-enum FileMode { kFileRead, kFileCreate };
+// kFileCreateOwn is kFileCreate for the files the program makes itself (the
+// save and the work file): where name is a link of any kind (symbolic, or a
+// second name of a file), the open fails and nothing is written through it.
+enum FileMode { kFileRead, kFileCreate, kFileCreateOwn };
 
 // The handle of the process's standard output.
 enum { kStdoutHandle = 1 };
 
 // Opens name for reading, or creates or truncates it for writing (a host
 // may instead cut the file where its writing ended, at FileSetTime or
-// FileClose). Returns a handle of 0 or more, or -1 on failure.
+// FileClose). Only an ordinary file opens: a pipe, a device or a directory
+// under the name fails at once, without waiting. Returns a handle of 0 or
+// more, or -1 on failure.
 int FileOpen(const char *name, FileMode mode);
 
 // Reads at most capacity bytes. Returns the count read, 0 at the end, -1 on error.

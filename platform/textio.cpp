@@ -41,7 +41,8 @@ Stream *StreamOpen(const char *name, const char *mode) {
     }
     if (stream == 0) return 0;
     bool writing = mode[0] == 'w';
-    int handle = FileOpen(name, writing ? kFileCreate : kFileRead);
+    FileMode fileMode = !writing ? kFileRead : mode[1] == 'o' ? kFileCreateOwn : kFileCreate;
+    int handle = FileOpen(name, fileMode);
     if (handle < 0) return 0;
     stream->handle = handle;
     stream->inUse = true;
@@ -288,9 +289,13 @@ void StdoutWrite(const char *text) {
     if (out.device) StdoutFlush();
 }
 
-void ProcessExit(int status) {
+void StreamCloseAll() {
     for (int i = 0; i < kStreamSlots; ++i)
         if (streams[i].inUse) StreamClose(&streams[i]);
+}
+
+void ProcessExit(int status) {
+    StreamCloseAll();
     StdoutFlush();
     FileClose(kStdoutHandle);
     OsExit(status);

@@ -9,9 +9,10 @@
 
 struct Stream;
 
-// Opens name with "r" (read, text), "w" (create or truncate, text) or
-// "rb" (read, binary). Returns the stream, or 0 when the open fails or no
-// stream slot is free.
+// Opens name with "r" (read, text), "w" (create or truncate, text), "wo"
+// (the same for a file of the program's own, never through a link: see
+// kFileCreateOwn) or "rb" (read, binary). Returns the stream, or 0 when the
+// open fails or no stream slot is free.
 Stream *StreamOpen(const char *name, const char *mode);
 
 // Reads one piece into buffer: bytes up to and including an LF, at most
@@ -56,6 +57,9 @@ int StreamClose(Stream *stream);
 // Writes text to standard output in text mode: unbuffered when it is a
 // device, in blocks when it is redirected to a file or pipe.
 void StdoutWrite(const char *text);
+
+// Writes out and closes every open stream; their results are not looked at.
+void StreamCloseAll();
 
 // Writes out and closes every open stream and standard output, then ends the
 // process with status.

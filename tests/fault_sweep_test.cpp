@@ -1,6 +1,8 @@
 // Every file step of every operation made to fail in turn, and a disk that
 // runs full: each failure must show as the report line of the step that
-// failed, status 2, and the drop file's text must survive whole somewhere.
+// failed, status 2, and the drop file's text must survive whole somewhere:
+// after a failed write or close in the drop file itself, and through a run of
+// any switch after it.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -12,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,17 +62,51 @@ struct Layout {
     std::vector<std::pair<std::string, std::string>> files; // name, fixture
 };
 
-RunResult RunOn(const std::vector<std::string> &args, const Layout &layout, TestHostSettings host,
-                std::map<std::string, std::string> *after) {
+// Runs args on files (name: bytes) in a directory of their own.
+RunResult RunOnFiles(const std::vector<std::string> &args,
+                     const std::map<std::string, std::string> &files, TestHostSettings host,
+                     std::map<std::string, std::string> *after) {
     TempDir dir;
     std::string work = dir.path() + "/work";
     mkdir(work.c_str(), 0755);
-    for (const auto &file : layout.files)
-        WriteFileBytes(work + "/" + file.first, FixtureBytes(file.second));
+    for (const auto &file : files)
+        WriteFileBytes(work + "/" + file.first, file.second);
     host.order = kListSorted;
     RunResult result = RunProgramIn(args, host, work, dir.path());
     *after = FilesIn(work);
     return result;
+}
+
+RunResult RunOn(const std::vector<std::string> &args, const Layout &layout, TestHostSettings host,
+                std::map<std::string, std::string> *after) {
+    std::map<std::string, std::string> files;
+    for (const auto &file : layout.files)
+        files[file.first] = FixtureBytes(file.second);
+    return RunOnFiles(args, files, host, after);
+}
+
+// True when the drop file itself holds one of texts whole.
+bool DropHoldsOneOf(const std::map<std::string, std::string> &files,
+                    const std::vector<std::string> &texts) {
+    auto drop = files.find("DORINFO1.DEF");
+    for (const std::string &text : texts)
+        if (drop != files.end() && SameText(drop->second, text)) return true;
+    return false;
+}
+
+// Each switch once more on what a failed run left, EXITINFO.BBS saying
+// error-free where there was none: none may lose the drop file's text.
+void ExpectNextRunsKeep(std::map<std::string, std::string> files) {
+    auto drop = files.find("DORINFO1.DEF");
+    if (drop == files.end()) return;
+    std::string text = drop->second;
+    if (!files.count("EXITINFO.BBS")) files["EXITINFO.BBS"] = FixtureBytes("exitinfo-ef.bbs");
+    for (const char *arg : {"/I", "/IO", "/O", "/R", "/R-", "/D"}) {
+        std::map<std::string, std::string> after;
+        RunOnFiles({arg}, files, TestHostSettings(), &after);
+        EXPECT_TRUE(KeepsText(after, "DORINFO1.DEF", text))
+            << arg << " after the failed run lost the drop file's text";
+    }
 }
 
 // The operations run restore, marker, downgrade, display, whatever the order
@@ -199,6 +237,13 @@ TEST_P(FaultSweepTest, EveryFailingStepIsReportedAndLosesNothing) {
             }
             EXPECT_TRUE(texts.empty() || HoldsOneOf(files, texts))
                 << "no file holds the drop file's text whole";
+            // A failed write or close, of a rewrite above all, leaves the drop
+            // file as it was, and the runs after it build on that.
+            if ((kind == kStepWrite || kind == kStepClose) && result.status == 2) {
+                EXPECT_TRUE(texts.empty() || DropHoldsOneOf(files, texts))
+                    << "the drop file does not hold its text whole";
+                ExpectNextRunsKeep(files);
+            }
             for (const auto &file : files)
                 EXPECT_TRUE(file.first == "DORINFO1.DEF" || file.first == "DORINFO1.$$$" ||
                             file.first == "DORINFO1.$$R" || file.first == "EXITINFO.BBS")
@@ -324,7 +369,11 @@ TEST_P(FullDiskTest, ShowsAsTheCloseFailureAndLosesNothing) {
     EXPECT_EQ(c.report, report.text);
     EXPECT_EQ(12, report.colour);
     std::map<std::string, std::string> files = FilesIn(work);
-    EXPECT_TRUE(HoldsOneOf(files, {c.drop})) << "no file holds the drop file's text whole";
+    EXPECT_TRUE(DropHoldsOneOf(files, {c.drop})) << "the drop file does not hold its text whole";
+    // A rewrite that ran out of room was put back: its copy is the drop file again.
+    if (c.roomForCopy) {
+        EXPECT_EQ(0u, files.count("DORINFO1.$$$") + files.count("DORINFO1.$$R"));
+    }
 }
 
 std::vector<FullDiskCase> FullDiskCases() {
@@ -347,5 +396,69 @@ std::vector<FullDiskCase> FullDiskCases() {
 
 INSTANTIATE_TEST_SUITE_P(Tmpfs, FullDiskTest, testing::ValuesIn(FullDiskCases()),
                          CaseName<FullDiskCase>);
+
+// A drop file of one or two pages, give or take a few lines, often with bare
+// LFs, whose copy or rewrite may need a page more than the disk has.
+std::string RandomDrop(std::mt19937 &random) {
+    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+    std::string eol = pick(2) ? "\n" : "\r\n";
+    const char *const kCodes[] = {"3", "2", "1", "0"};
+    std::string text = "THE CELLAR BBS" + eol + "JOHN" + eol + "SYSOP" + eol + "COM1" + eol +
+                       (pick(2) ? "19200 BAUD,N,8,1" : "19200 BAUD-R,N,8,1") + eol + "0" + eol +
+                       "JANE" + eol + "DOE" + eol + "SPRINGFIELD" + eol + kCodes[pick(4)] + eol +
+                       "100" + eol + "60" + eol + "F" + eol;
+    size_t size = (size_t)(4096 * (1 + pick(2)) - pick(300));
+    while (text.size() + 8 + eol.size() <= size)
+        text += "padding" + eol;
+    return text;
+}
+
+// Random sequences of switches on a disk with no room or a page or two to
+// spare: whatever fails, no run loses the drop file's text. A failed run
+// leaves it whole in the drop file; any other may change lines 5 and 10.
+// EMUSHIFT_FULL_DISK_SEQUENCES sets how many (100 by default).
+TEST(FullDiskSequences, NoRunLosesTheDropFile) {
+    TempDir dir;
+    std::string work = dir.path() + "/disk";
+    SmallDisk disk(work);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+    const char *count = getenv("EMUSHIFT_FULL_DISK_SEQUENCES");
+    int sequences = count != 0 ? atoi(count) : 100;
+    static const char *const kSwitches[] = {"/I", "/IO", "/O", "/R", "/R-", "/D"};
+    std::mt19937 random(20261221);
+    int runs = 0, failed = 0, lost = 0;
+    for (int s = 0; s < sequences && lost == 0; ++s) {
+        for (const auto &file : FilesIn(work))
+            unlink((work + "/" + file.first).c_str());
+        std::string text = RandomDrop(random);
+        WriteFileBytes(work + "/DORINFO1.DEF", text);
+        WriteFileBytes(work + "/EXITINFO.BBS", FixtureBytes("exitinfo-ef.bbs"));
+        // Now and then a save file an earlier /I left.
+        if (random() % 3 == 0) WriteFileBytes(work + "/DORINFO1.$$$", FixtureBytes("ra3.def"));
+        ASSERT_TRUE(disk.FillLeaving((off_t)(random() % 3) * 4096));
+        std::string history;
+        for (int r = 0, length = 2 + (int)(random() % 4); r < length; ++r) {
+            const char *arg = kSwitches[random() % 6];
+            history += std::string(" ") + arg;
+            RunResult result = RunProgramIn({arg}, TestHostSettings(), work, dir.path());
+            std::map<std::string, std::string> files = FilesIn(work);
+            ++runs;
+            bool kept = result.status == 2
+                            ? files.count("DORINFO1.DEF") && SameText(files["DORINFO1.DEF"], text)
+                            : KeepsText(files, "DORINFO1.DEF", text);
+            if (result.status == 2) ++failed;
+            if (!kept) {
+                ++lost;
+                ADD_FAILURE() << "sequence" << history << " lost the drop file's text ("
+                              << text.size() << " bytes, status " << result.status << ", \""
+                              << LastReportLine(result.screen).text << "\")";
+                break;
+            }
+            text = files["DORINFO1.DEF"];
+        }
+    }
+    std::cout << sequences << " full-disk sequences, " << runs << " runs, " << failed
+              << " of them failed, " << lost << " lost the drop file's text\n";
+}
 
 } // namespace

@@ -103,15 +103,15 @@ TestHostSettings HostFor(const Scenario &s) {
     if (order.empty()) host.order = kListSorted;
     host.stdoutIsConsole = s.Setting("stdout") == "console";
     host.graphicsMode = s.Setting("graphics") == "yes";
-    std::string fault = s.Setting("fault");
-    if (!fault.empty()) {
-        static const char *const kKinds[kFileSteps] = {"open",   "read",   "write", "close",
-                                                       "delete", "rename", "search"};
-        std::string kind = fault.substr(0, fault.find(':'));
-        for (int i = 0; i < kFileSteps; ++i)
-            if (kind == kKinds[i] || kind == "any") host.faultSteps |= 1u << i;
-        host.faultCountdown = atoi(fault.substr(fault.find(':') + 1).c_str());
+    static const char *const kKinds[kFileSteps] = {"open",   "read",   "write", "close",
+                                                   "delete", "rename", "search"};
+    std::string fault = s.Setting("fault"), then = s.Setting("then");
+    for (int i = 0; i < kFileSteps; ++i) {
+        if (fault.substr(0, fault.find(':')) == kKinds[i] || fault.compare(0, 4, "any:") == 0)
+            host.faultSteps |= 1u << i;
+        if (then == kKinds[i]) host.thenSteps |= 1u << i;
     }
+    if (!fault.empty()) host.faultCountdown = atoi(fault.substr(fault.find(':') + 1).c_str());
     // The name lives as long as the scenario, which outlives the run.
     if (s.host.count("faultfile")) host.faultFile = s.host.find("faultfile")->second.c_str();
     host.faultOpening = atoi(s.Setting("faultopen", "0").c_str());

@@ -1,5 +1,5 @@
 // Files no BBS writes but a disk can hold, made at run time: a line of a
-// megabyte, directories, dangling links and unreadable files under the
+// megabyte, directories, links, named pipes and unreadable files under the
 // program's names. Each run must end in the program's own
 // report line and status with every file as the case says.
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 
 namespace {
 
-enum EntryKind { kFile, kDirectory, kDanglingLink };
+enum EntryKind { kFile, kDirectory, kDanglingLink, kSymlink, kHardLink, kFifo };
 
-// One directory entry before or after a run.
+// One directory entry before or after a run; a link's target is in bytes.
 struct Entry {
     std::string name;
     EntryKind kind = kFile;
@@ -40,6 +40,17 @@ Entry DanglingLink(const std::string &name) {
     return {name, kDanglingLink, "", 0777};
 }
 
+Entry Symlink(const std::string &name, const std::string &target) {
+    return {name, kSymlink, target, 0777};
+}
+// A second name of the file target in the same directory.
+Entry HardLink(const std::string &name, const std::string &target) {
+    return {name, kHardLink, target, 0644};
+}
+Entry Fifo(const std::string &name) {
+    return {name, kFifo, "", 0644};
+}
+
 std::string Fixture(const std::string &name) {
     return FixtureBytes(name);
 }
@@ -56,6 +67,12 @@ void LayOut(const std::vector<Entry> &entries, const std::string &work) {
             ASSERT_EQ(0, mkdir(path.c_str(), e.mode));
         } else if (e.kind == kDanglingLink) {
             ASSERT_EQ(0, symlink("NOWHERE.TXT", path.c_str()));
+        } else if (e.kind == kSymlink) {
+            ASSERT_EQ(0, symlink(e.bytes.c_str(), path.c_str()));
+        } else if (e.kind == kHardLink) {
+            ASSERT_EQ(0, link((work + "/" + e.bytes).c_str(), path.c_str()));
+        } else if (e.kind == kFifo) {
+            ASSERT_EQ(0, mkfifo(path.c_str(), e.mode));
         } else {
             WriteFileBytes(path, e.bytes);
             ASSERT_EQ(0, chmod(path.c_str(), e.mode));
@@ -84,6 +101,17 @@ std::string CompareEntries(const std::vector<Entry> &entries, const std::string 
         names.erase(found);
         if (e.kind == kDirectory && !S_ISDIR(st.st_mode)) problems += e.name + " is no directory\n";
         if (e.kind == kDanglingLink && !S_ISLNK(st.st_mode)) problems += e.name + " is no link\n";
+        if (e.kind == kFifo && !S_ISFIFO(st.st_mode)) problems += e.name + " is no pipe\n";
+        if (e.kind == kSymlink) {
+            char target[256] = {0};
+            if (!S_ISLNK(st.st_mode) || readlink(path.c_str(), target, sizeof target - 1) < 0 ||
+                e.bytes != target)
+                problems += e.name + " is no link to " + e.bytes + "\n";
+        }
+        struct stat other;
+        if (e.kind == kHardLink &&
+            (stat((work + "/" + e.bytes).c_str(), &other) != 0 || other.st_ino != st.st_ino))
+            problems += e.name + " is no second name of " + e.bytes + "\n";
         if (e.kind == kFile) {
             std::string have = ReadFileBytes(path);
             if (!S_ISREG(st.st_mode) || have != e.bytes)
@@ -197,6 +225,82 @@ std::vector<OddCase> OddCases() {
          kNoSave,
          {File("DORINFO1.DEF", ra1), DanglingLink("DORINFO1.$$$")}},
 
+        // A pipe, or a link to a device, where a file is opened: that open
+        // fails at once instead of waiting for a writer.
+        {"pipe-as-exitinfo-errorfree",
+         {"/R"},
+         {File("DORINFO1.DEF", ra3), Fifo("EXITINFO.BBS")},
+         2,
+         " ack - could not open EXITINFO.BBS file!",
+         {File("DORINFO1.DEF", ra3), Fifo("EXITINFO.BBS")}},
+        {"device-as-exitinfo-errorfree",
+         {"/R"},
+         {File("DORINFO1.DEF", ra3), Symlink("EXITINFO.BBS", "/dev/zero")},
+         2,
+         " ack - could not open EXITINFO.BBS file!",
+         {File("DORINFO1.DEF", ra3), Symlink("EXITINFO.BBS", "/dev/zero")}},
+        {"pipe-as-save-downgrade",
+         {"/I"},
+         {File("DORINFO1.DEF", ra3), Fifo("DORINFO1.$$$")},
+         2,
+         " ooops, couldn't create the DORINFO1.$$$ file!",
+         {File("DORINFO1.DEF", ra3), Fifo("DORINFO1.$$$")}},
+        {"pipe-as-work-errorfree",
+         {"/R"},
+         {File("DORINFO1.DEF", ra3), Fifo("DORINFO1.$$R"), File("EXITINFO.BBS", ef)},
+         2,
+         " ooops, couldn't create the DORINFO1.$$R file!",
+         {File("DORINFO1.DEF", ra3), Fifo("DORINFO1.$$R"), File("EXITINFO.BBS", ef)}},
+
+        // Nothing is written through a link at the save or work file's name.
+        {"link-as-save-discard",
+         {"/IO"},
+         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
+          Symlink("DORINFO1.$$$", "VICTIM.TXT")},
+         2,
+         " ooops, couldn't create the DORINFO1.$$$ file!",
+         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
+          Symlink("DORINFO1.$$$", "VICTIM.TXT")}},
+        {"link-as-work-errorfree",
+         {"/R"},
+         {File("DORINFO1.DEF", ra3), File("EXITINFO.BBS", ef),
+          Symlink("DORINFO1.$$R", "EXITINFO.BBS")},
+         2,
+         " ooops, couldn't create the DORINFO1.$$R file!",
+         {File("DORINFO1.DEF", ra3), File("EXITINFO.BBS", ef),
+          Symlink("DORINFO1.$$R", "EXITINFO.BBS")}},
+        {"link-as-save-restore",
+         {"/O"},
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          Symlink("DORINFO1.$$$", "VICTIM.TXT")},
+         2,
+         " ooops, couldn't open the DORINFO1.$$$ file!",
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          Symlink("DORINFO1.$$$", "VICTIM.TXT")}},
+        {"hard-link-as-save-downgrade",
+         {"/I"},
+         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
+          HardLink("DORINFO1.$$$", "VICTIM.TXT")},
+         2,
+         " ooops, couldn't create the DORINFO1.$$$ file!",
+         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
+          HardLink("DORINFO1.$$$", "VICTIM.TXT")}},
+        {"hard-link-as-save-restore",
+         {"/O"},
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          HardLink("DORINFO1.$$$", "VICTIM.TXT")},
+         2,
+         " ooops, couldn't open the DORINFO1.$$$ file!",
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          HardLink("DORINFO1.$$$", "VICTIM.TXT")}},
+        // The drop file itself may be a link to the real one.
+        {"link-as-drop-downgrade",
+         {"/I"},
+         {File("REAL.DEF", ra3), Symlink("DORINFO1.DEF", "REAL.DEF")},
+         0,
+         " changing DORINFO1.DEF from ANSI/AVATAR",
+         {File("REAL.DEF", ra1), Symlink("DORINFO1.DEF", "REAL.DEF"), File("DORINFO1.$$$", ra3)}},
+
         {"unreadable-drop-downgrade",
          {"/I"},
          {File("DORINFO1.DEF", ra3, 0200)},
@@ -258,7 +362,10 @@ TEST_P(OddFileTest, EndsInItsOwnReportLine) {
     LayOut(c.before, work);
     TestHostSettings host;
     host.order = kListSorted;
+    // A run that waits on a pipe ends the test instead of holding it.
+    alarm(60);
     RunResult result = RunProgramIn(c.args, host, work, dir.path());
+    alarm(0);
     EXPECT_EQ(c.status, result.status);
     ReportText report = LastReportLine(result.screen);
     EXPECT_EQ(c.report, report.text.substr(0, std::string(c.report).size()));

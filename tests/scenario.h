@@ -25,6 +25,7 @@ struct Scenario {
     //   w1600=XXYY    INT 2Fh 1600h returns AX XXYY (hex: AH then AL)
     //   fault=KIND:N  the N-th file step of KIND fails (open, read, close,
     //                 delete, rename, search, any)
+    //   then=KIND     once that step has failed, every step of KIND fails
     //   faultfile=NAME only steps on the file NAME count for the fault
     //   faultopen=K   with faultfile: only the K-th opening of NAME counts
     //   order=sorted  the directory lists names sorted (DOSBox's order)

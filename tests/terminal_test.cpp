@@ -53,6 +53,13 @@ class TerminalTest : public testing::Test {
         return Capture("tmux -S '" + socket_ + "' capture-pane -p -e");
     }
 
+    // Ends this tmux server and takes a socket of its own for the next one,
+    // so that the next run cannot meet the server that is going away.
+    void NextServer() {
+        TearDown();
+        socket_ += "x";
+    }
+
     TempDir dir_;
     std::string socket_;
 };
@@ -97,7 +104,7 @@ TEST_F(TerminalTest, HelpSwitchesShowTheUsageScreen) {
     for (int i = 0; i < 3; ++i) {
         RunInPane(std::string(EMUSHIFT_PROGRAM) + " " + kArgs[i] + "; echo rc=\\$?");
         plain[i] = Capture("tmux -S '" + socket_ + "' capture-pane -p");
-        TearDown();
+        NextServer();
     }
     EXPECT_NE(std::string::npos, plain[0].find("EMUSHIFT /D   display contents")) << plain[0];
     EXPECT_NE(std::string::npos, plain[0].find("rc=5")) << plain[0];
@@ -114,7 +121,7 @@ TEST_F(TerminalTest, NoColorLeavesTheTextAlone) {
     std::string coloured = RunInPane(std::string(EMUSHIFT_PROGRAM) + " /?");
     std::string plain = Capture("tmux -S '" + socket_ + "' capture-pane -p");
     std::string cursor = Capture("tmux -S '" + socket_ + "' display -p '#{cursor_x} #{cursor_y}'");
-    TearDown();
+    NextServer();
     std::string bare = RunInPane("NO_COLOR=1 " + std::string(EMUSHIFT_PROGRAM) + " /?");
     EXPECT_NE(std::string::npos, coloured.find("\x1b[")) << coloured;
     EXPECT_EQ(std::string::npos, bare.find("\x1b[")) << bare;

@@ -96,9 +96,16 @@ static int DosCall(CallRegs *regs) {
     return (int)regs->ax;
 }
 
+// DOS has no links: the program's own files are created like any other. A
+// device driver's name opens as the device, which is no file of ours.
 int FileOpen(const char *name, FileMode mode) {
     CallRegs regs = {(unsigned short)(mode == kFileRead ? 0x3D00 : 0x3C00), 0, 0, Near(name), 0};
-    return DosCall(&regs);
+    int handle = DosCall(&regs);
+    if (handle >= 0 && FileIsDevice(handle)) {
+        FileClose(handle);
+        return -1;
+    }
+    return handle;
 }
 
 int FileRead(int handle, char *buffer, int capacity) {

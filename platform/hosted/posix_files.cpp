@@ -91,29 +91,32 @@ static int CutWhereWritten(int handle) {
 
 int PosixFileOpen(const char *name, FileMode mode) {
     char actual[256];
-    bool exists = Resolve(name, actual, sizeof actual);
+    bool own = mode == kFileCreateOwn;
     struct stat st;
-    if (mode == kFileRead) {
-        if (!exists) return -1;
-        int fd = open(actual, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return -1;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) == 0) {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    if (exists) {
-        if (stat(actual, &st) != 0 || !S_ISREG(st.st_mode) || IsReadOnly(st)) return -1;
-    } else {
+    if (!Resolve(name, actual, sizeof actual)) {
+        if (mode == kFileRead) return -1;
         strcpy(actual, name);
+    } else if ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode)) {
+        // Looked at first: a pipe or a device is never opened at all.
+        return -1;
     }
-    int fd = open(actual, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= kCutHandles && ftruncate(fd, 0) != 0) {
+    // Opened without waiting, so that a pipe put there since cannot hold the
+    // open; written over only once the handle is known to be an ordinary
+    // file, and for the program's own files one without a second name.
+    int flags = O_CLOEXEC | O_NONBLOCK | (mode == kFileRead ? O_RDONLY : O_WRONLY | O_CREAT);
+    int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), 0666);
+    if (fd < 0) return -1;
+    bool writing = mode != kFileRead;
+    // A handle past the table cannot wait for its cut: it is emptied now.
+    bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                  (!writing ? (st.st_mode & S_IRUSR) != 0
+                            : !IsReadOnly(st) && (!own || st.st_nlink == 1) &&
+                                  (fd < kCutHandles || ftruncate(fd, 0) == 0));
+    if (!usable) {
         close(fd);
         return -1;
     }
-    if (fd >= 0 && fd < kCutHandles) cutAtEnd[fd] = true;
+    if (writing && fd < kCutHandles) cutAtEnd[fd] = true;
     return fd;
 }
 

@@ -19,6 +19,7 @@
 TestHostSettings TestHost;
 
 static int stepCounts[kFileSteps];
+static bool faultFired;
 
 // With a fault file, the handles open on it (the opening asked for) count.
 enum { kHandles = 64 };
@@ -37,9 +38,11 @@ static bool HandleCounts(int handle) {
 // for a step on a file other than the fault file.
 static bool Fails(FileStep kind, bool applies = true) {
     ++stepCounts[kind];
+    if (faultFired && (TestHost.thenSteps & (1u << kind)) != 0) return true;
     if (!applies || (TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0)
         return false;
-    return --TestHost.faultCountdown == 0;
+    faultFired = --TestHost.faultCountdown == 0;
+    return faultFired;
 }
 
 // ---- Screen --------------------------------------------------------------

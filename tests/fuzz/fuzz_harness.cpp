@@ -129,6 +129,7 @@ FuzzInput input;
 std::string workDir;
 std::map<std::string, std::string> before; // upper-case name: bytes
 unsigned faultArmed;                       // the fault's kinds, 0 without one
+bool secondRun;                            // a clean run after a failed one
 
 std::map<std::string, std::string> ListFiles() {
     std::map<std::string, std::string> files;
@@ -200,6 +201,15 @@ char LineStart(const std::string &bytes, size_t k) {
     return k <= lines.size() ? lines[k - 1][0] : 0;
 }
 
+// The line /O writes for line 10: the first piece of the save file's line 10
+// as it is, with a line end added when it lacks one.
+std::string SavedLineTen(const std::string &save) {
+    std::vector<std::string> lines = Lines(save);
+    std::string line = lines.size() >= 10 ? lines[9].substr(0, 99) : "";
+    if (!line.empty() && line.back() != '\n') line += '\n';
+    return line;
+}
+
 // Line 5 as /R or /R- may leave it: unchanged, or with the marker put in or
 // taken out as the switch says.
 bool LineFiveAsAllowed(const std::string &was, const std::string &now, bool remove) {
@@ -242,7 +252,8 @@ void CheckRun(int status) {
         (before.count("EXITINFO.BBS") && before["EXITINFO.BBS"] != after["EXITINFO.BBS"]))
         Violation("EXITINFO.BBS changed", status);
     if (status == 5 && after != before) Violation("a usage run touched a file", status);
-    if (status != 2 && after.count(workName)) Violation("the work file was left behind", status);
+    if (status != 2 && after.count(workName) && !before.count(workName))
+        Violation("the work file was left behind", status);
 
     bool faultFired = faultArmed != 0 && TestHost.faultCountdown == 0;
     bool searchMayFail = faultFired && (faultArmed & (1u << kStepSearch)) != 0;
@@ -277,19 +288,23 @@ void CheckRun(int status) {
     }
 
     if (status == 2) {
-        // Whatever failed, the drop file's text is still whole somewhere.
+        // Whatever failed, the drop file holds its text whole: a failed
+        // rewrite was put back. A save or work file that could not be
+        // removed after a rewrite still holds the text; a failed rename at
+        // the end of /O leaves the restored text under the save file's name.
         if (!hadDrop) return;
-        std::string saved;
-        bool whole = false;
-        for (const std::string &name : {dropName, saveName, workName}) {
-            std::string bytes;
-            if (!fileOf(after, name, &bytes)) continue;
-            if (SameText(bytes, drop0)) whole = true;
-            // /O may have written the restored file and not yet renamed it.
-            for (const char *code : {"3\n", "2\n"})
-                if (f.restore == 'y' && Lines(bytes) == Replaced(drop0, 10, code)) whole = true;
-        }
-        if (!whole) Violation("the drop file's content was lost", status);
+        std::string save0, work;
+        fileOf(before, saveName, &save0);
+        bool whole = hasDrop && SameText(dropNow, drop0);
+        bool deleteFailed = faultFired && (faultArmed & (1u << kStepDelete)) != 0;
+        if (deleteFailed && ((hasSave && SameText(saveNow, drop0)) ||
+                             (fileOf(after, workName, &work) && SameText(work, drop0))))
+            whole = true;
+        bool renameFailed = faultFired && (faultArmed & (1u << kStepRename)) != 0;
+        if (f.restore == 'y' && renameFailed && !hasDrop && hasSave &&
+            Lines(saveNow) == Replaced(drop0, 10, SavedLineTen(save0)))
+            whole = true;
+        if (!whole) Violation("the drop file does not hold its text after a failure", status);
         return;
     }
 
@@ -315,8 +330,9 @@ void CheckRun(int status) {
             char code = LineStart(save0, 10);
             if (!hadSave || hasSave || (code != '3' && code != '2'))
                 Violation("restored without a save file holding a code", status);
-            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, std::string(1, code) + "\n"))
-                Violation("the restored drop file is not the old one with the saved code", status);
+            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, SavedLineTen(save0)))
+                Violation("the restored drop file is not the old one with the saved line 10",
+                          status);
         }
     } else if (f.errorFree == 'y') {
         if (status == 0 && after != before) Violation("not error-free, yet changed", status);
@@ -327,9 +343,61 @@ void CheckRun(int status) {
 }
 
 void ExitHook(int status) {
+    if (secondRun) {
+        auto found = before.find(Upper(input.dropName));
+        if (found != before.end() && !KeepsText(ListFiles(), found->first, found->second))
+            Violation("a run after a failed one lost the drop file's text", status);
+    }
     CheckRun(status);
+    _exit(status);
+}
+
+// Runs the program on the files in workDir in a child process, in the
+// state a fresh process has, and returns its exit status; a breach the
+// child found aborts this process too.
+int RunChild(const std::vector<std::string> &args, unsigned faultSteps, int faultCountdown) {
+    fflush(stdout);
+    fflush(stderr);
+    before = ListFiles();
+    pid_t child = fork();
+    if (child < 0) _exit(122);
+    if (child > 0) {
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        if (!WIFEXITED(wstatus)) abort();
+        return WEXITSTATUS(wstatus);
+    }
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull < 0 || dup2(devNull, 1) < 0 || chdir(workDir.c_str()) != 0) _exit(121);
+    close(devNull);
+
+    TestHostSettings host;
+    host.order = kListSorted;
+    host.faultSteps = faultSteps;
+    host.faultCountdown = faultSteps != 0 && faultCountdown > 0 ? faultCountdown : 0;
+    faultArmed = host.faultCountdown > 0 ? faultSteps : 0;
+    host.exitHook = ExitHook;
+    TestHost = host;
+    ScreenReset(host.rows, host.cols);
+    std::vector<std::string> words = args;
+    std::vector<char *> argv;
+    argv.push_back((char *)"EMUSHIFT");
+    for (std::string &arg : words)
+        argv.push_back(&arg[0]);
+    argv.push_back(0);
+    CaptureDosVersion();
+    RunProgram((int)argv.size() - 1, argv.data());
+}
+
+// Puts files back into workDir as they are listed.
+void RestoreFiles(const std::map<std::string, std::string> &files) {
     RemoveWorkDir();
-    _exit(0);
+    mkdir(workDir.c_str(), 0700);
+    for (const auto &file : files) {
+        // The drop file keeps the name the input gave it.
+        std::string name = file.first == Upper(input.dropName) ? input.dropName : file.first;
+        WriteFileBytes(workDir + "/" + name, file.second);
+    }
 }
 
 [[noreturn]] void RunOne(const std::string &path) {
@@ -348,27 +416,18 @@ void ExitHook(int status) {
     if (input.hasSave)
         WriteFileBytes(workDir + "/" + Upper(dropName).substr(0, 9) + "$$$", input.save);
     if (input.hasExitInfo) WriteFileBytes(workDir + "/EXITINFO.BBS", input.exitInfo);
-    before = ListFiles();
-    int devNull = open("/dev/null", O_WRONLY);
-    if (devNull < 0 || dup2(devNull, 1) < 0 || chdir(workDir.c_str()) != 0) _exit(121);
-    close(devNull);
 
-    TestHostSettings host;
-    host.order = kListSorted;
-    host.faultSteps = input.faultSteps;
-    host.faultCountdown =
-        input.faultSteps != 0 && input.faultCountdown > 0 ? input.faultCountdown : 0;
-    faultArmed = host.faultCountdown > 0 ? input.faultSteps : 0;
-    host.exitHook = ExitHook;
-    TestHost = host;
-    ScreenReset(host.rows, host.cols);
-    std::vector<char *> argv;
-    argv.push_back((char *)"EMUSHIFT");
-    for (std::string &arg : input.args)
-        argv.push_back(&arg[0]);
-    argv.push_back(0);
-    CaptureDosVersion();
-    RunProgram((int)argv.size() - 1, argv.data());
+    // After a failed run, each switch in turn must keep the drop file's text.
+    if (RunChild(input.args, input.faultSteps, input.faultCountdown) == 2 && input.hasDrop) {
+        std::map<std::string, std::string> failed = ListFiles();
+        secondRun = true;
+        for (const char *arg : {"/I", "/IO", "/O", "/R", "/R-", "/D"}) {
+            RestoreFiles(failed);
+            RunChild({arg}, 0, 0);
+        }
+    }
+    RemoveWorkDir();
+    _exit(0);
 }
 
 void CollectInputs(const std::string &path, std::vector<std::string> &inputs) {

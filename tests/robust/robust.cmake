@@ -21,7 +21,8 @@ emushift_fuzz_harness(emushift_fuzz emushift_test_core)
 emushift_fuzz_harness(emushift_fuzz_small emushift_small_core)
 
 # Odd files, every file step failing in turn, a full tmpfs.
-emushift_test_program(emushift_robust_tests emushift_test_core robust_test.cpp fault_sweep_test.cpp)
+emushift_test_program(emushift_robust_tests emushift_test_core robust_test.cpp fault_sweep_test.cpp
+                      round_trip_test.cpp)
 target_link_libraries(emushift_robust_tests PRIVATE emushift_robust_support)
 
 # The gigabyte drop file runs on the Linux program's 64 KiB stream blocks.

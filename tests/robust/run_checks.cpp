@@ -42,6 +42,23 @@ bool SameText(const std::string &a, const std::string &b) {
     return a == b || CopyForm(a) == CopyForm(b);
 }
 
+bool KeepsText(const std::map<std::string, std::string> &files, const std::string &dropName,
+               const std::string &text) {
+    for (const std::string &name :
+         {dropName, dropName.substr(0, 9) + "$$$", dropName.substr(0, 9) + "$$R"}) {
+        auto found = files.find(name);
+        if (found != files.end() && SameText(found->second, text)) return true;
+    }
+    auto drop = files.find(dropName);
+    if (drop == files.end()) return false;
+    std::vector<std::string> a = Lines(text), b = Lines(drop->second);
+    for (std::vector<std::string> *lines : {&a, &b}) {
+        if (lines->size() >= 10) lines->erase(lines->begin() + 9);
+        if (lines->size() >= 5) lines->erase(lines->begin() + 4);
+    }
+    return a == b;
+}
+
 ReportText LastReportLine(const ScreenCapture &screen) {
     ReportText report;
     // A tail that went to a redirected standard output leaves the cursor

@@ -4,6 +4,7 @@
 #ifndef EMUSHIFT_TESTS_ROBUST_RUN_CHECKS_H
 #define EMUSHIFT_TESTS_ROBUST_RUN_CHECKS_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ std::vector<std::string> Lines(const std::string &bytes);
 
 // True when the two files hold the same text (byte for byte, or once copied).
 bool SameText(const std::string &a, const std::string &b);
+
+// True when text survived a run that may have changed line 5 or line 10 of
+// it: files (upper-case name: bytes) hold it whole in the drop file
+// dropName or in its save or work file, or the drop file's pieces are
+// text's but for those two.
+bool KeepsText(const std::map<std::string, std::string> &files, const std::string &dropName,
+               const std::string &text);
 
 // The last report line on the screen: the text from the last bullet before
 // the cursor up to the cursor, without trailing blanks (rows joined), and
