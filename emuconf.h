@@ -13,9 +13,19 @@
 #define EMU_VERSION_TEXT EMU_VERSION_TEXT_386
 #endif
 
+// The banner's first line, without its line end.
+#define EMU_BANNER_TITLE "EMUSHIFT" EMU_VERSION_TEXT "  [C++]"
+
 // Bytes of each file stream's block buffer (drop, save and EXITINFO streams).
 #ifndef EMU_STREAM_BUFFER
 #define EMU_STREAM_BUFFER 512
+#endif
+
+// 1: a text copy writes a block that needs no translation (no lone CR, no
+// lone LF, no Ctrl-Z) as it stands, which makes big files cheap; 0: every
+// block goes through the translating copy, which gives the same bytes.
+#ifndef EMU_COPY_AS_IS
+#define EMU_COPY_AS_IS 1
 #endif
 
 // Bytes of the standard output stream's block buffer when it is redirected.

@@ -55,7 +55,10 @@ void MakeSaveFileName() {
 
 void MakeWorkFileName() {
     TextCopy(SaveFileName, kNameCapacity, DropFileName);
-    SetExtension("$$R");
+    // The letter takes the case of the name's first letter, so that a host
+    // which keeps names as they are spelt pairs dorinfo1.def with
+    // dorinfo1.$$r (and DORINFOa.DEF with DORINFOa.$$R).
+    SetExtension(DropFileName[0] >= 'a' ? "$$r" : "$$R");
 }
 
 void ClearFileNames() {
@@ -98,8 +101,16 @@ Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat) {
     return stream;
 }
 
+// Closes stream and forgets its slot, which the next open may hand out
+// again: a read failure is then never put down to a file closed before.
+static int CloseSlot(Stream *stream) {
+    if (DropStream == stream) DropStream = 0;
+    if (SaveStream == stream) SaveStream = 0;
+    return StreamClose(stream);
+}
+
 void CloseOrFail(Stream *stream, const char *name) {
-    if (StreamClose(stream) != 0) FailStep(kCloseFailed, name);
+    if (CloseSlot(stream) != 0) FailStep(kCloseFailed, name);
 }
 
 void DeleteOrFail(const char *name) {
@@ -108,17 +119,33 @@ void DeleteOrFail(const char *name) {
     ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
 }
 
+static FileTime dropFileTime;
+static bool dropFileTimeKnown;
+
+void NoteDropFileTime() {
+    dropFileTimeKnown = StreamGetTime(DropStream, &dropFileTime);
+}
+
+void KeepDropFileTime(Stream *stream) {
+    if (dropFileTimeKnown) StreamKeepTime(stream, &dropFileTime);
+}
+
 void CopyDropFileToSaveFile() {
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    NoteDropFileTime();
     SaveStream = OpenOrFail(SaveFileName, "wo", kCreateFailed);
+    // The copy bears the drop file's age too, so that a drop file put back
+    // from it after a failed rewrite is as old as it was.
+    KeepDropFileTime(SaveStream);
     if (CopyAllLines(DropStream, SaveStream) != 0)
         ReportError(kCloseFailed, DropFileName, kStatusFileFailure);
     CloseOrFail(SaveStream, SaveFileName);
 }
 
-void RewriteDropFile(int k, void (*replace)(Stream *output)) {
+void RewriteDropFile(int k, bool (*replace)(Stream *output)) {
     SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
     DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
+    KeepDropFileTime(DropStream);
     Rewriting = 'y';
     CopyWithLineReplaced(SaveStream, DropStream, k, replace);
     CloseOrFail(DropStream, DropFileName);
@@ -145,43 +172,62 @@ static void ClearPiece() {
 
 void CheckRead(Stream *input) {
     if (!StreamFailed(input)) return;
-    const char *name = input == DropStream ? DropFileName : SaveFileName;
+    const char *name = input == SaveStream ? SaveFileName : DropFileName;
     FailStep(" ooops, couldn't read the %s file!\r\n\a\n", name);
 }
 
-// The loops go piece by piece only as far as they count: past piece k the
-// rest is copied (or, without output, read) in blocks, the same bytes with
-// far less work, and the counter can never wrap round to k again. Piece k
-// goes to replace when there is one, else to inspect.
+bool ReadLinePiece(Stream *input) {
+    bool read = ReadPiece(input);
+    CheckRead(input);
+    return read;
+}
+
+bool PieceEndsLine(const Stream *input) {
+    return (LineLength > 0 && LineBuffer[LineLength - 1] == '\n') || StreamAtEnd(input);
+}
+
+// The loops count lines, not pieces: a piece that does not end its line is
+// followed by the rest of the same line, which belongs to that line's
+// number. They go piece by piece only as far as they count: past line k the
+// rest is copied in blocks, the same bytes with far less work, and the
+// counter can never wrap round to k again; an inspection stops there. The first
+// piece of line k goes to replace when there is one, else to inspect; the
+// rest of line k is then dropped, unless replace kept the piece as it was.
 static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
-                       void (*replace)(Stream *output)) {
+                       bool (*replace)(Stream *output)) {
     unsigned short counter = 0;
-    while (!StreamAtEnd(input) && counter < k) {
-        ReadPiece(input);
-        ++counter;
-        if (counter != k) {
-            if (output != 0) WritePiece(output);
-        } else if (replace != 0) {
-            replace(output);
-        } else {
-            inspect();
+    bool lineOpen = false; // the piece before did not end its line
+    bool keepRest = true;  // the rest of line k follows it unchanged
+    while (!StreamAtEnd(input) && (counter < k || lineOpen)) {
+        bool continued = lineOpen;
+        lineOpen = ReadLinePiece(input) && !PieceEndsLine(input);
+        if (!continued && ++counter == k) {
+            if (replace != 0)
+                keepRest = replace(output);
+            else
+                inspect();
+        } else if (output != 0 && (counter != k || keepRest)) {
+            WritePiece(output);
         }
         ClearPiece();
     }
+    // An inspection has seen all it looks at: what follows line k would be
+    // read for nothing (a rewrite reads it, and any failure, again).
+    if (output == 0) return;
     StreamCopyRest(input, output);
     CheckRead(input);
 }
 
 int CopyAllLines(Stream *input, Stream *output) {
     PassPieces(input, output, 0, 0, 0);
-    return StreamClose(input);
+    return CloseSlot(input);
 }
 
 void InspectLines(Stream *input, int k, void (*inspect)()) {
     PassPieces(input, 0, k, inspect, 0);
 }
 
-void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output)) {
+void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output)) {
     PassPieces(input, output, k, 0, replace);
 }
 

@@ -46,15 +46,25 @@ void MakeSaveFileName();
 // operation's work file, which no search for a save file can match.
 void MakeWorkFileName();
 
+// Notes the date and time of the drop file open in DropStream.
+void NoteDropFileTime();
+
+// The file open for writing in stream is given the noted date and time of
+// the drop file when it is closed, so a rewrite leaves the drop file as old
+// as it was (door kits choose between drop files by their age).
+void KeepDropFileTime(Stream *stream);
+
 // Copies the drop file whole into the file SaveFileName names (created or
-// emptied) and closes both; any failure is reported and ends with status 2.
+// emptied) and closes both, noting the drop file's date and time and giving
+// them to the copy; any failure is reported and ends with status 2.
 void CopyDropFileToSaveFile();
 
 // Rewrites the drop file from SaveFileName, which holds its whole text, with
-// replace writing whatever stands for piece k, and closes both. When a step
-// of it fails, the drop file is put back before the report: the cut one is
+// replace writing whatever stands for line k (as CopyWithLineReplaced), and
+// closes both; the drop file keeps its noted date and time. When a step of
+// it fails, the drop file is put back before the report: the cut one is
 // deleted and SaveFileName renamed to DropFileName. Status 2 either way.
-void RewriteDropFile(int k, void (*replace)(Stream *output));
+void RewriteDropFile(int k, bool (*replace)(Stream *output));
 
 // Reports format (a failure message ending "!\r\n\a\n") with name, adding
 // that the drop file's text is kept in SaveFileName; ends with status 2.
@@ -81,17 +91,29 @@ void WritePiece(Stream *output);
 // and ends with status 2; returns when input read without failure.
 void CheckRead(Stream *input);
 
+// ReadPiece, then CheckRead: a piece from a failed read is never handled.
+bool ReadLinePiece(Stream *input);
+
+// True when the piece in LineBuffer ends its line: it holds the LF, or the
+// data ended with it. Otherwise the next piece goes on with the same line.
+bool PieceEndsLine(const Stream *input);
+
+// The line loops count lines from 1; a line longer than a piece is one line.
+// A failed read of input is reported at once (CheckRead).
+
 // Copies all of input to output, closes input and returns that close's
 // result (0 on success). output stays open.
 int CopyAllLines(Stream *input, Stream *output);
 
-// Reads all of input, handing piece k to inspect while it is in LineBuffer.
-// input stays open.
+// Reads input up to and including line k, handing its first piece to
+// inspect while it is in LineBuffer. input stays open.
 void InspectLines(Stream *input, int k, void (*inspect)());
 
-// Copies input to output, with replace writing whatever stands for piece k.
-// Both streams stay open.
-void CopyWithLineReplaced(Stream *input, Stream *output, int k, void (*replace)(Stream *output));
+// Copies input to output; replace gets the first piece of line k and writes
+// whatever stands for it. It returns false when that takes the place of the
+// whole line, true when it wrote the piece as it was, so that the rest of a
+// long line follows unchanged. Both streams stay open.
+void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output));
 
 // The emulation name of a code character, for messages and the display.
 const char *EmulationName(char code);

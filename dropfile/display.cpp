@@ -1,5 +1,5 @@
-// /D: read the drop file by position, fourteen lines a pass, and show its
-// fields with the compatibility level they imply. Changes no file.
+// /D: read the first fourteen lines of the drop file by position and show
+// their fields with the compatibility level they imply. Changes no file.
 #include "dropfile/access.h"
 #include "dropfile/operations.h"
 #include "frame/console.h"
@@ -63,30 +63,43 @@ static bool TextHoldsDash() {
     return false;
 }
 
-// A read that finds no data leaves the previous piece in LineBuffer, so the
-// line it stands for is handled as a copy of that piece.
-static void ReadOnePass() {
+// Reads the next line: its first piece stays in LineBuffer, the rest of a
+// long line is passed over. A read that finds no data leaves the previous
+// piece in LineBuffer, so the line it stands for is handled as a copy.
+static void ReadLine(Stream *input) {
+    if (!ReadLinePiece(input) || PieceEndsLine(input)) return;
+    // The rest of a long line is read into a buffer of its own and dropped.
+    char rest[kLineCapacity];
+    int got;
+    do
+        got = StreamReadPiece(input, rest, kLineCapacity);
+    while (got > 0 && rest[got - 1] != '\n');
+    CheckRead(input);
+}
+
+// One pass over lines 1 to 14; what follows them is not read.
+static void ReadFields() {
     DropFileSummaryRecord &s = DropFileSummary;
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.systemName, sizeof s.systemName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.sysopFirstName, sizeof s.sysopFirstName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.sysopLastName, sizeof s.sysopLastName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLineOr(s.comPort, sizeof s.comPort, "COM0", "LOCAL");
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     if (TextHoldsDash()) s.dashInLineSettings = 'y';
     TakeLineOr(s.lineSettings, sizeof s.lineSettings, "0", "LOCAL,N,8,1");
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLineOr(s.networkType, sizeof s.networkType, "0", "NONE");
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.userFirstName, sizeof s.userFirstName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.userLastName, sizeof s.userLastName);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.userLocation, sizeof s.userLocation);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     char code = LineBuffer[0];
     TextCopy(s.emulationName, sizeof s.emulationName, EmulationName(code));
     const char *level = "UNKNOWN";
@@ -94,15 +107,15 @@ static void ReadOnePass() {
     if (code == '2' || code == '3') level = "RemoteAccess 1.00";
     if (s.dashInLineSettings == 'y') level = "RemoteAccess 2.00";
     TextCopy(s.compatibility, sizeof s.compatibility, level);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.securityLevel, sizeof s.securityLevel);
-    ReadPiece(DropStream);
+    ReadLine(DropStream);
     TakeLine(s.timeRemaining, sizeof s.timeRemaining);
     if (!StreamAtEnd(DropStream)) {
-        ReadPiece(DropStream);
+        ReadLine(DropStream);
         if (BeginsWith("F")) s.fossilDetected = 'y';
     }
-    if (!StreamAtEnd(DropStream)) ReadPiece(DropStream);
+    if (!StreamAtEnd(DropStream)) ReadLine(DropStream);
 }
 
 static void Field(const char *label, int colour, const char *format, const char *value) {
@@ -122,9 +135,7 @@ void ShowDropFile(int argc) {
     DropFileSummary.fossilDetected = 'n';
     FindDropFile(kNoDropFile);
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
-    while (!StreamAtEnd(DropStream))
-        ReadOnePass();
-    CheckRead(DropStream);
+    ReadFields();
 
     const DropFileSummaryRecord &s = DropFileSummary;
     if (argc == 2) ShowDescriptionLine();

@@ -43,11 +43,13 @@ static void InspectEmulation() {
     }
 }
 
-static void WriteLoweredCode(Stream *output) {
+// The new code stands for the whole of line 10: the rest of it goes.
+static bool WriteLoweredCode(Stream *output) {
     if (AvatarSeen == 'y')
         StreamWrite(output, "0\n", 2);
     else if (AnsiAvatarSeen == 'y')
         StreamWrite(output, "1\n", 2);
+    return false;
 }
 
 void DowngradeEmulation() {

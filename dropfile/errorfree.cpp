@@ -7,8 +7,34 @@
 #include "frame/text.h"
 #include "platform/textio.h"
 
-// EXITINFO.BBS keeps the error-correction flag of the call at this offset.
+// EXITINFO.BBS keeps the error-correction flag of the call at offset 1971
+// of the RemoteAccess 2.x record (2363 bytes). Two other layouts are known
+// by their exact size and keep it elsewhere: the RemoteAccess 1.x record,
+// the older 476-byte record with its 1017-byte extension, and the QuickBBS
+// 2.75 record (one package writes a byte more), whose MNP connect flag says
+// the same. The older records of 452 to 476 bytes hold no such flag.
 static const long kErrorFreeOffset = 1971;
+
+struct ExitInfoLayout {
+    long size;   // the record's exact size in bytes
+    long offset; // its error-free flag
+};
+static const ExitInfoLayout kOtherLayouts[] = {{1493, 1182}, {902, 650}, {903, 650}};
+
+// The error-free byte of the record in stream: 0 to 255, or -1 when the
+// file has no byte where its layout keeps the flag.
+static short ReadErrorFreeByte(Stream *stream) {
+    int byte = StreamReadByteAt(stream, kErrorFreeOffset);
+    if (byte >= 0) return (short)byte;
+    // Shorter than the RemoteAccess 2.x record: its size tells its layout.
+    for (unsigned i = 0; i < sizeof kOtherLayouts / sizeof kOtherLayouts[0]; ++i) {
+        const ExitInfoLayout &layout = kOtherLayouts[i];
+        if (StreamReadByteAt(stream, layout.size - 1) >= 0 &&
+            StreamReadByteAt(stream, layout.size) < 0)
+            return (short)StreamReadByteAt(stream, layout.offset);
+    }
+    return -1;
+}
 
 static Stream *ExitInfoStream;
 static short ErrorFreeByte;
@@ -71,34 +97,40 @@ static void Warn(const char *format) {
 }
 
 // A line 5 the rules cannot split is kept whole and said so.
-static void KeepUnsplittable(Stream *output) {
+static bool KeepUnsplittable(Stream *output) {
     WritePiece(output);
     Warn(" warning - can't make out line 5 of %s - left as it is!\r\n\a");
+    return true;
 }
 
-static void InsertMarker(Stream *output) {
+// Both rules return false when they wrote a rebuilt line 5, true when they
+// wrote the piece as it came, so that the rest of a long line follows it.
+static bool InsertMarker(Stream *output) {
     int lineEnd = FindBeforeLineEnd('\n', LineLength);
     int comma = lineEnd < 0 ? -1 : FindBeforeLineEnd(',', lineEnd);
     if (comma <= 0) return KeepUnsplittable(output);
     if (LineBuffer[comma - 1] != 'D') {
         WritePiece(output);
-        return ReportSupport(" current ", " already supports ", "\n\a\n");
+        ReportSupport(" current ", " already supports ", "\n\a\n");
+        return true;
     }
     if (!TakePart(HeadPart, kHeadCapacity, &headLength, 0, comma) ||
         !TakePart(TailPart, kTailCapacity, &tailLength, comma, lineEnd))
         return KeepUnsplittable(output);
     WriteRebuiltLine(output, "-R");
     ReportSupport(" changing ", " to support ", "\n\n");
+    return false;
 }
 
-static void RemoveMarker(Stream *output) {
+static bool RemoveMarker(Stream *output) {
     int lineEnd = FindBeforeLineEnd('\n', LineLength);
     if (lineEnd < 0) return KeepUnsplittable(output);
     int hyphen = FindBeforeLineEnd('-', lineEnd);
     if (hyphen < 0) {
         // Without a hyphen the line goes out as it came in.
         WritePiece(output);
-        return Warn(" warning - EXITINFO.BBS indicates error-correction, %s does not!\r\n\a");
+        Warn(" warning - EXITINFO.BBS indicates error-correction, %s does not!\r\n\a");
+        return true;
     }
     // The hyphen and the character behind it go; a hyphen at the line end
     // would take the line end with it.
@@ -111,6 +143,7 @@ static void RemoveMarker(Stream *output) {
                             {kLightGrey, " support "},  {kYellow, "Error Free connection"},
                             {kLightGrey, " "}};
     ReportLine(line, EMU_COUNT(line), "\n\n");
+    return false;
 }
 
 void MarkErrorFree() {
@@ -118,7 +151,7 @@ void MarkErrorFree() {
     ExitInfoStream = StreamOpen("EXITINFO.BBS", "rb");
     if (ExitInfoStream == 0)
         ReportError(" ack - could not open EXITINFO.BBS file!\r\n\a\n", 0, kStatusFileFailure);
-    ErrorFreeByte = (short)StreamReadByteAt(ExitInfoStream, kErrorFreeOffset);
+    ErrorFreeByte = ReadErrorFreeByte(ExitInfoStream);
     bool readFailed = StreamFailed(ExitInfoStream);
     if (StreamClose(ExitInfoStream) != 0)
         ReportError(" uhhh - could not close EXITINFO.BBS file!\r\n\a\n", 0, kStatusFileFailure);

@@ -22,13 +22,14 @@ static void InspectSavedCode() {
         AvatarSeen = 'y';
 }
 
-static void WriteSavedLine(Stream *output) {
+// The saved line stands for the whole of the drop file's line 10.
+static bool WriteSavedLine(Stream *output) {
     StreamWrite(output, SavedLine, savedLength);
-    // The save file's last line may lack its line end; the drop file's next
-    // line must not join it. A full piece is the front of a longer line,
-    // whose rest the downgrade copied on after its line 10.
-    if (savedLength > 0 && savedLength < kLineCapacity - 1 && SavedLine[savedLength - 1] != '\n')
-        StreamWrite(output, "\n", 1);
+    // The saved line may lack its line end (the save file's last line, or
+    // the front of a line longer than a piece, whose rest /I did not keep in
+    // the drop file); the drop file's next line must not join it.
+    if (savedLength > 0 && SavedLine[savedLength - 1] != '\n') StreamWrite(output, "\n", 1);
+    return false;
 }
 
 void RestoreEmulation() {
@@ -47,6 +48,7 @@ void RestoreEmulation() {
     }
     FindDropFile(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n");
     DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
+    NoteDropFileTime();
     SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
     InspectLines(SaveStream, 10, InspectSavedCode);
     CloseOrFail(SaveStream, SaveFileName);
@@ -58,6 +60,8 @@ void RestoreEmulation() {
                     SaveFileName, kStatusFileFailure);
 
     SaveStream = OpenOrFail(SaveFileName, "wo", kOpenFailed);
+    // The save file becomes the drop file: it takes the drop file's age.
+    KeepDropFileTime(SaveStream);
     CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedLine);
     CloseOrFail(DropStream, DropFileName);
     CloseOrFail(SaveStream, SaveFileName);

@@ -5,7 +5,7 @@
 #include "frame/report.h"
 
 void ShowBanner() {
-    ConsoleText(kLightCyan, "EMUSHIFT" EMU_VERSION_TEXT "  [C++]\r\n");
+    ConsoleText(kLightCyan, EMU_BANNER_TITLE "\r\n");
     ConsoleText(kCyan, "written by the EMUSHIFT developers\r\n");
     ConsoleText(kCyan, "Copyright (c) 2026 the EMUSHIFT developers, MIT licence\r\n\n");
 }

@@ -45,7 +45,8 @@ void VideoBell();
 void VideoSync();
 
 // ---- Files ---------------------------------------------------------------
-// Names are DOS 8.3 names in the current directory, letters in any case.
+// Names are DOS 8.3 names in the current directory, letters in any case;
+// a file that is created takes the name as given.
 
 // kFileCreateOwn is kFileCreate for the files the program makes itself (the
 // save and the work file): where name is a link of any kind (symbolic, or a
@@ -55,9 +56,11 @@ enum FileMode { kFileRead, kFileCreate, kFileCreateOwn };
 // The handle of the process's standard output.
 enum { kStdoutHandle = 1 };
 
-// Opens name for reading, or creates or truncates it for writing. Only an
-// ordinary file opens: a pipe, a device or a directory under the name fails
-// at once, without waiting. Returns a handle of 0 or more, or -1 on failure.
+// Opens name for reading, or creates or truncates it for writing (a host
+// may instead cut the file where its writing ended, at FileSetTime or
+// FileClose). Only an ordinary file opens: a pipe, a device or a directory
+// under the name fails at once, without waiting. Returns a handle of 0 or
+// more, or -1 on failure.
 int FileOpen(const char *name, FileMode mode);
 
 // Reads at most capacity bytes. Returns the count read, 0 at the end, -1 on error.
@@ -81,9 +84,25 @@ int FileDelete(const char *name);
 // Renames from to the new name to, which must not exist yet. Returns 0 on success.
 int FileRename(const char *from, const char *to);
 
+// A file's date and time of last change in the host's own form (DOS: the
+// packed time in words[0], the packed date in words[1]); only handed back.
+struct FileTime {
+    unsigned short words[8];
+};
+
+// Reads the date and time of the open file. Returns 0 on success.
+int FileGetTime(int handle, FileTime *time);
+
+// Gives the open file the date and time; called after its last write, it
+// stays with the file once closed. Returns 0 on success.
+int FileSetTime(int handle, const FileTime *time);
+
 // Starts a search of the current directory for ordinary files that match the
-// DOS wildcard pattern. Returns the first match's name in capitals, or 0 when
-// none matches. The name stays valid until the next search call.
+// DOS wildcard pattern. Returns the first match's name spelt as the directory
+// holds it (DOS: capitals), or 0 when none matches. Matches come in the
+// directory's order; a host whose directories keep none lists them oldest
+// first by modification time, then by name. The name stays valid until the
+// next search call.
 const char *FindFirst(const char *pattern);
 
 // Returns the next match of the search FindFirst started, or 0 when no more.

@@ -13,8 +13,10 @@ struct Stream {
     bool text;
     bool atEnd;  // a read found no more data, met Ctrl-Z, or failed
     bool failed; // a read or a write failed
-    int start;   // next unread byte in buffer
-    int fill;    // bytes held in buffer
+    bool keepTime;
+    FileTime time; // given to the file at close when keepTime
+    int start;     // next unread byte in buffer
+    int fill;      // bytes held in buffer
     char buffer[EMU_STREAM_BUFFER];
 };
 
@@ -48,6 +50,7 @@ Stream *StreamOpen(const char *name, const char *mode) {
     stream->text = mode[1] != 'b';
     stream->atEnd = false;
     stream->failed = false;
+    stream->keepTime = false;
     stream->start = 0;
     stream->fill = 0;
     return stream;
@@ -163,6 +166,33 @@ void StreamWrite(Stream *stream, const char *data, int length) {
     stream->fill = fill;
 }
 
+// True when the text-mode bytes [from, to) are written back by a text-mode
+// copy exactly as they stand: no Ctrl-Z, every CR directly before an LF and
+// every LF directly after a CR, in the span itself (so not when it ends with
+// a CR or starts with an LF).
+static bool PassesAsItIs(const char *from, const char *to) {
+    if (from == to || *from == '\n' || to[-1] == '\r' || to[-1] == 0x1A) return false;
+    // One flag byte over the whole span, indexed and with no early way
+    // out, so that the compiler can test many bytes a step.
+    unsigned char odd = 0;
+    const int pairs = (int)(to - from) - 1;
+    for (int i = 0; i < pairs; ++i)
+        odd |= (unsigned char)(((from[i] == '\r') ^ (from[i + 1] == '\n')) | (from[i] == 0x1A));
+    return odd == 0;
+}
+
+// Writes bytes that need no translation: into the block when they fit,
+// else after what the block holds, straight from where they are.
+static void WriteAsItIs(Stream *stream, const char *data, int length) {
+    if (length <= EMU_STREAM_BUFFER - stream->fill) {
+        EMU_MEMCPY(stream->buffer + stream->fill, data, (size_t)length);
+        stream->fill += length;
+        return;
+    }
+    stream->fill = FlushBlock(stream, stream->fill);
+    WriteOut(stream->handle, data, length, &stream->failed);
+}
+
 void StreamCopyRest(Stream *input, Stream *output) {
     while (!input->atEnd) {
         if (!Refill(input)) {
@@ -171,13 +201,26 @@ void StreamCopyRest(Stream *input, Stream *output) {
         }
         const char *in = input->buffer + input->start;
         const char *const held = input->buffer + input->fill;
+        if (EMU_COPY_AS_IS && input->text && output->text) {
+            // Most blocks of a drop file are lines ended by CR LF, which the
+            // copy gives back byte for byte. An LF first (its CR ended the
+            // block before) and a CR last (its LF starts the next block) go
+            // the translating way.
+            const char *from = in < held && *in == '\n' ? in + 1 : in;
+            const char *to = held > from && held[-1] == '\r' ? held - 1 : held;
+            if (PassesAsItIs(from, to)) {
+                StreamWrite(output, in, (int)(from - in));
+                WriteAsItIs(output, from, (int)(to - from));
+                in = to;
+            }
+        }
         // In text mode a run ends at a CR, which is dropped, or at a Ctrl-Z,
         // which ends the data; a binary stream's block is one run.
         const char *ctrlZ = input->text ? Find(in, held, 0x1A) : held;
         while (in < ctrlZ) {
             const char *run = in;
             in = input->text ? Find(in, ctrlZ, '\r') : ctrlZ;
-            if (output != 0) StreamWrite(output, run, (int)(in - run));
+            StreamWrite(output, run, (int)(in - run));
             if (in < ctrlZ) ++in;
         }
         if (ctrlZ < held) {
@@ -186,6 +229,15 @@ void StreamCopyRest(Stream *input, Stream *output) {
         }
         input->start = (int)(in - input->buffer);
     }
+}
+
+bool StreamGetTime(const Stream *stream, FileTime *time) {
+    return FileGetTime(stream->handle, time) == 0;
+}
+
+void StreamKeepTime(Stream *stream, const FileTime *time) {
+    stream->keepTime = true;
+    stream->time = *time;
 }
 
 int StreamReadByteAt(Stream *stream, long offset) {
@@ -208,6 +260,8 @@ int StreamReadByteAt(Stream *stream, long offset) {
 int StreamClose(Stream *stream) {
     if (stream->writing && stream->fill > 0)
         WriteOut(stream->handle, stream->buffer, stream->fill, &stream->failed);
+    // After the last write, or the write would date the file anew.
+    if (stream->writing && stream->keepTime) FileSetTime(stream->handle, &stream->time);
     bool writeFailed = stream->writing && stream->failed;
     int closed = FileClose(stream->handle);
     stream->inUse = false;

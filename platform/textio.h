@@ -5,6 +5,7 @@
 #define EMUSHIFT_PLATFORM_TEXTIO_H
 
 #include "emuport.h"
+#include "platform/os.h"
 
 struct Stream;
 
@@ -31,10 +32,19 @@ bool StreamFailed(const Stream *stream);
 // A failure is kept and reported by StreamClose.
 void StreamWrite(Stream *stream, const char *data, int length);
 
-// Copies the rest of input's data to output (or drops it when output is 0)
+// Copies the rest of input's data to output
 // with the rules of StreamReadPiece and StreamWrite: the bytes are those a
 // piece-by-piece copy writes, and the end indicator is set the same way.
 void StreamCopyRest(Stream *input, Stream *output);
+
+// Reads the date and time of the stream's file into time. False when the
+// host cannot tell.
+bool StreamGetTime(const Stream *stream, FileTime *time);
+
+// The stream's file, open for writing, is given time when it is closed,
+// after its last write. A host that refuses the time leaves the file as
+// written; the close does not fail for it.
+void StreamKeepTime(Stream *stream, const FileTime *time);
 
 // Reads the byte at offset from the start of a binary stream. Returns it
 // (0 to 255), or -1 when the stream holds no byte there or the read failed.

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Speed and peak memory of the Linux program: each operation on a 13-line
 # drop file against /bin/true and sed -i, /I on a 100 MB drop file against
-# cp and sed -i, and the sizes of the programs (both EMUSHIFT.COM among them).
+# cp and sed -i (lines of 48 and of 16 bytes, the page cache written out
+# before each run), and the sizes of the programs (both EMUSHIFT.COM among
+# them).
 #   sh scripts/bench.sh [BUILD_DIR]      (default: build, made when missing)
 # Everything runs in a session of its own (setsid), so the programs have no
 # controlling terminal: EMUSHIFT finds no /dev/tty to mirror its screen to
@@ -12,12 +14,13 @@ build=${1:-$top/build}
 if [ -z "${EMUSHIFT_BENCH_DETACHED:-}" ]; then
     EMUSHIFT_BENCH_DETACHED=1 exec setsid -w sh "$0" "$build"
 fi
-for tool in hyperfine /usr/bin/time sed cp; do
-    command -v "$tool" >/dev/null 2>&1 || {
-        echo "bench: $tool is missing (sh scripts/install-test-deps.sh installs it)" >&2
-        exit 1
-    }
-done
+# hyperfine times the runs, GNU time measures peak memory.
+if ! command -v hyperfine >/dev/null 2>&1 || [ ! -x /usr/bin/time ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq hyperfine time
+fi
 if [ ! -x "$build/emushift" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j"$(nproc)" --target emushift >/dev/null
@@ -36,17 +39,25 @@ EOF
 cat >reset-restore.sh <<EOF
 cp "$fixtures/ra1.def" DORINFO1.DEF; cp "$fixtures/ra3.def" 'DORINFO1.\$\$\$'
 EOF
-# 100 MB: the sample drop file, then lines as long as a drop file's.
-{
-    cat "$fixtures/ra3.def"
-    yes 'SPRINGFIELD, SOMEWHERE IN THE COUNTY OF ORANGE' | head -c 100000000 | sed 's/$/\r/'
-} >big.master
-head -c 1000000 big.master >mb.master
-cat >reset-mb.sh <<'EOF'
-cp mb.master DORINFO1.DEF; rm -f 'DORINFO1.$$$'
+# 100 MB: the sample drop file, then lines of 48 bytes (as long as a drop
+# file's) or of 16, CR LF included. Each run starts with the page cache
+# written out, so that no run pays for the one before it.
+for len in 48 16; do
+    case $len in
+    48) line='SPRINGFIELD, SOMEWHERE IN THE COUNTY OF ORANGE' ;;
+    16) line='SPRINGFIELD, X' ;;
+    esac
+    {
+        cat "$fixtures/ra3.def"
+        yes "$line" | head -c 100000000 | sed 's/$/\r/'
+    } >"big$len.master"
+    cat >"reset-big$len.sh" <<EOF
+cp big$len.master DORINFO1.DEF; rm -f 'DORINFO1.\$\$\$' big.copy; sync
 EOF
-cat >reset-big.sh <<'EOF'
-cp big.master DORINFO1.DEF; rm -f 'DORINFO1.$$$' big.copy
+done
+head -c 1000000 big48.master >mb.master
+cat >reset-mb.sh <<'EOF'
+cp mb.master DORINFO1.DEF; rm -f 'DORINFO1.$$$'; sync
 EOF
 
 # mean seconds of each command, from hyperfine's CSV (command,mean,...)
@@ -86,17 +97,20 @@ printf "  sed -i        %s                             %6s KiB\n" "$(ms "$sed_ms
     "$(peak reset-small.sh sed -i '10s/^3/1/' DORINFO1.DEF)"
 
 echo
-echo "100 MB drop file, /I            mean   vs cp          vs sed -i   peak RSS"
-set -- $(measure big 5 reset-big.sh "$prog /I" "cp DORINFO1.DEF big.copy" \
-    "sed -i 10s/^3/1/ DORINFO1.DEF")
-printf "  emushift /I   %s   %8sx   %8sx   %6s KiB\n" "$(ms "$1")" "$(ratio "$1" "$2")" \
-    "$(ratio "$1" "$3")" "$(peak reset-big.sh "$prog" /I)"
-printf "  cp            %s                             %6s KiB\n" "$(ms "$2")" \
-    "$(peak reset-big.sh cp DORINFO1.DEF big.copy)"
-printf "  sed -i        %s                             %6s KiB\n" "$(ms "$3")" \
-    "$(peak reset-big.sh sed -i '10s/^3/1/' DORINFO1.DEF)"
+for len in 48 16; do
+    echo "100 MB drop file of $len-byte lines, /I"
+    echo "                                mean   vs cp          vs sed -i   peak RSS"
+    set -- $(measure "big$len" 5 "reset-big$len.sh" "$prog /I" "cp DORINFO1.DEF big.copy" \
+        "sed -i 10s/^3/1/ DORINFO1.DEF")
+    printf "  emushift /I   %s   %8sx   %8sx   %6s KiB\n" "$(ms "$1")" "$(ratio "$1" "$2")" \
+        "$(ratio "$1" "$3")" "$(peak "reset-big$len.sh" "$prog" /I)"
+    printf "  cp            %s                             %6s KiB\n" "$(ms "$2")" \
+        "$(peak "reset-big$len.sh" cp DORINFO1.DEF big.copy)"
+    printf "  sed -i        %s                             %6s KiB\n" "$(ms "$3")" \
+        "$(peak "reset-big$len.sh" sed -i '10s/^3/1/' DORINFO1.DEF)"
+    echo
+done
 printf "  emushift /I on 1 MB, peak memory only       %6s KiB\n" "$(peak reset-mb.sh "$prog" /I)"
-
 echo
 echo "Program sizes"
 for file in emushift emushift-8086 EMUSHIFT.COM dos8086/EMUSHIFT.COM; do

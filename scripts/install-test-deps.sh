@@ -1,11 +1,11 @@
 #!/bin/sh
-# Installs what the build and the tests need on Debian: the compilers,
-# CMake, GoogleTest, tmux (terminal test), DOSBox (DOS test), clang with its
-# fuzzer and sanitizer runtimes, hyperfine and GNU time (benchmark), what the
-# release needs, and for the Windows programs the MinGW-w64 cross compilers
-# and Wine (wine32 for the 32-bit program, an i386 package).
+# Installs what the build and the tests need on Debian: the compiler and
+# binutils, CMake and make, GoogleTest, tmux (terminal test), DOSBox (DOS
+# test), what the release needs, and for the Windows programs the MinGW-w64
+# cross compilers and Wine (wine32 for the 32-bit program, an i386 package).
+# The benchmark and the fuzzer install their own tools.
 set -eu
-packages="g++ binutils cmake make libgtest-dev tmux dosbox clang libclang-rt-14-dev hyperfine time"
+packages="g++ binutils cmake make libgtest-dev tmux dosbox"
 # The release: musl (the small Linux program), mandoc and man-db (man page
 # check), lintian and dpkg-dev (the Debian package), zip and unzip (the DOS
 # archive), console-data (the VGA font of the screen pictures), zlib.

@@ -6,16 +6,20 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 sh "$top/scripts/install-test-deps.sh"
-jobs=$(nproc)
+jobs=${EMUSHIFT_JOBS:-$(nproc)}
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DEMUSHIFT_WINDOWS=ON >/dev/null
-cmake --build "$top/build" -j"$jobs"
-(cd "$top/build" && ctest --output-on-failure -j"$jobs")
+# A build directory of its own with the tests forced on, so that a build/
+# configured without them (scripts/try.sh) cannot make this run skip them;
+# and a run in which ctest finds no test fails.
+cmake -S "$top" -B "$top/build-test" -DCMAKE_BUILD_TYPE=Release -DEMUSHIFT_TESTS=ON \
+    -DEMUSHIFT_DOS=ON -DEMUSHIFT_WINDOWS=ON >/dev/null
+cmake --build "$top/build-test" -j"$jobs"
+(cd "$top/build-test" && ctest --output-on-failure --no-tests=error -j"$jobs")
 
 cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DEMUSHIFT_SANITIZE=ON \
-    -DEMUSHIFT_DOS=OFF >/dev/null
+    -DEMUSHIFT_TESTS=ON -DEMUSHIFT_DOS=OFF >/dev/null
 cmake --build "$top/build-sanitize" -j"$jobs"
 # A finding aborts the process it is in, so that no run can pass for one
 # that ended with the status the sanitizer's own exit gives.
 (cd "$top/build-sanitize" && ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs")
+    ctest --output-on-failure --no-tests=error -j"$jobs")

@@ -62,7 +62,7 @@ std::string FinishedCaseDir(const BatchCases &cases, const std::string &key, std
     return "";
 }
 
-std::string CaseResultProblems(const Scenario &s, const std::string &dir) {
+std::string CaseResultProblems(const Scenario &s, const std::string &dir, bool checkTimes) {
     std::string problems;
     int status = StatusFromLevels(ReadFileBytes(dir + "/STATUS.TXT"));
     if (status != s.status)
@@ -75,7 +75,7 @@ std::string CaseResultProblems(const Scenario &s, const std::string &dir) {
             problems += "standard output \"" + Escape(have) + "\", want \"" +
                         Escape(s.stdoutBytes) + "\"\n";
     }
-    return problems + CompareFiles(s, dir, kBatchFiles);
+    return problems + CompareFiles(s, dir, kBatchFiles, checkTimes);
 }
 
 bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {

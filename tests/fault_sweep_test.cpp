@@ -141,6 +141,11 @@ std::vector<SweepCase> SweepCases() {
         {"restore-refused", {"/O"}, {{ra1, {"DORINFO1.$$$", "ra1.def"}}}},
         {"errorfree-insert", {"/R"}, {{ra3, ef}}},
         {"errorfree-remove", {"/R-"}, {{{"DORINFO1.DEF", "ra3-R.def"}, ef}}},
+        // Line 5 runs across the end of the first 512-byte block.
+        {"errorfree-line5-across-blocks",
+         {"/R"},
+         {{{"DORINFO1.DEF", "line5-across-blocks.def"}, ef}}},
+        {"downgrade-line5-across-blocks", {"/I"}, {{{"DORINFO1.DEF", "line5-across-blocks.def"}}}},
         {"errorfree-not", {"/R"}, {{ra3, {"EXITINFO.BBS", "exitinfo-no.bbs"}}}},
         {"display", {"/D"}, {{ra3}}},
         {"restore-then-downgrade", {"/O", "/I"}, {{ra1, save3}}},
@@ -153,6 +158,31 @@ std::vector<SweepCase> SweepCases() {
 // GoogleTest names a failing case by this.
 void PrintTo(const SweepCase &c, std::ostream *out) {
     *out << c.name;
+}
+
+// The report lines on the screen, each from its bullet to the next, without
+// trailing blanks; empty when the screen scrolled its first lines away.
+std::vector<std::string> ReportLines(const ScreenCapture &screen) {
+    std::vector<std::string> lines;
+    std::string top(screen.chars.begin(),
+                    screen.chars.begin() + std::min<size_t>(8, screen.chars.size()));
+    if (top != "EMUSHIFT") return lines;
+    for (unsigned char c : screen.chars) {
+        if (c == 0xFE) lines.push_back("");
+        if (!lines.empty()) lines.back() += (char)c;
+    }
+    for (std::string &line : lines)
+        line.erase(line.find_last_not_of(' ') + 1);
+    return lines;
+}
+
+// The files a run may read: the layout's and the save and work files.
+std::vector<std::string> FilesRead(const Layout &layout) {
+    std::vector<std::string> names = {"DORINFO1.$$$", "DORINFO1.$$R"};
+    for (const auto &file : layout.files)
+        if (std::find(names.begin(), names.end(), file.first) == names.end())
+            names.push_back(file.first);
+    return names;
 }
 
 class FaultSweepTest : public testing::TestWithParam<SweepCase> {};
@@ -221,6 +251,33 @@ TEST_P(FaultSweepTest, EveryFailingStepIsReportedAndLosesNothing) {
             if (!exitInfo.empty()) {
                 EXPECT_EQ(exitInfo, files["EXITINFO.BBS"]);
             }
+            // Up to the failure the run says what the clean run says: nothing
+            // of a failed step, a piece of a failed read, is looked at. (A
+            // failed search only ends the listing, which changes the path.)
+            std::vector<std::string> failed = ReportLines(result.screen),
+                                     whole = ReportLines(clean.screen);
+            if (!asClean && kind != kStepSearch && !failed.empty() && !whole.empty()) {
+                failed.pop_back();
+                EXPECT_TRUE(failed.size() <= whole.size() &&
+                            std::equal(failed.begin(), failed.end(), whole.begin()))
+                    << "a report line before the failure that the clean run does not write: \""
+                    << (failed.empty() ? "" : failed.back()) << "\"";
+            }
+        }
+    }
+
+    // A failed read names the file whose read failed, at every read of it.
+    for (const std::string &name : FilesRead(c.layout)) {
+        for (int n = 1; n <= clean.steps[kStepRead]; ++n) {
+            SCOPED_TRACE("read " + std::to_string(n) + " of " + name + " fails");
+            TestHostSettings host;
+            host.faultSteps = 1u << kStepRead;
+            host.faultCountdown = n;
+            host.faultFile = name.c_str();
+            RunResult result = RunOn(c.args, c.layout, host, &files);
+            ReportText report = LastReportLine(result.screen);
+            if (result.status != 2 || (FailureKinds(report.text) & (1u << kStepRead)) == 0) break;
+            EXPECT_NE(std::string::npos, report.text.find(name)) << report.text;
         }
     }
 }

@@ -111,5 +111,8 @@ TestHostSettings HostFor(const Scenario &s) {
         if (then == kKinds[i]) host.thenSteps |= 1u << i;
     }
     if (!fault.empty()) host.faultCountdown = atoi(fault.substr(fault.find(':') + 1).c_str());
+    // The name lives as long as the scenario, which outlives the run.
+    if (s.host.count("faultfile")) host.faultFile = s.host.find("faultfile")->second.c_str();
+    host.faultOpening = atoi(s.Setting("faultopen", "0").c_str());
     return host;
 }

@@ -49,7 +49,8 @@ std::vector<RoundTrip> RoundTrips() {
         {"code-digit", "/I", "/O", WithLine(10, "30")},
         {"code-zero-byte", "/I", "/O", WithLine(10, std::string("3\0", 2))},
         {"code-text", "/I", "/O", WithLine(10, "2xyz")},
-        {"code-long-line", "/I", "/O", WithLine(10, "3" + std::string(120, 'X'))},
+        // The longest line 10 that comes back whole: one piece with its LF.
+        {"code-long-line", "/I", "/O", WithLine(10, "3" + std::string(97, 'X'))},
         {"marker", "/R", "/R-", FixtureBytes("ra3.def")},
         {"marker-tail-at-limit", "/R", "/R-", WithLine(5, "D,1234567890123456789")},
         {"marker-both-at-limit", "/R", "/R-",
@@ -81,5 +82,23 @@ TEST_P(RoundTripTest, GivesTheDropFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(Switches, RoundTripTest, testing::ValuesIn(RoundTrips()),
                          CaseName<RoundTrip>);
+
+// A line 10 longer than a piece: /I replaces the whole line, so the lowered
+// drop file keeps line 11 in its place, and /O gives back the first piece
+// the save file held, ended, with every other line as it was.
+TEST(RoundTrip, LongerLineTenComesBackAsItsFirstPiece) {
+    TempDir dir;
+    std::string work = dir.path() + "/work";
+    ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+    std::string line = "3" + std::string(120, 'X');
+    WriteFileBytes(work + "/DORINFO1.DEF", WithLine(10, line));
+    TestHostSettings host;
+    host.order = kListSorted;
+    ASSERT_EQ(0, RunProgramIn({"/I"}, host, work, dir.path()).status);
+    EXPECT_EQ(Escape(WithLine(10, "1")), Escape(ReadFileBytes(work + "/DORINFO1.DEF")));
+    ASSERT_EQ(3, RunProgramIn({"/O"}, host, work, dir.path()).status);
+    EXPECT_EQ(Escape(WithLine(10, line.substr(0, 99))),
+              Escape(ReadFileBytes(work + "/DORINFO1.DEF")));
+}
 
 } // namespace

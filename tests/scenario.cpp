@@ -2,10 +2,13 @@
 // and the reviewable text form of a screen that the golden files hold.
 #include "scenario.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <fstream>
@@ -31,7 +34,7 @@ static bool SetsNoneOf(const Scenario &s, const std::vector<const char *> &keys)
 }
 
 bool Scenario::RunsOnDos() const {
-    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics"});
+    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics", "older"});
 }
 
 bool Scenario::RunsOnWindows() const {
@@ -156,9 +159,30 @@ std::string FixtureBytes(const std::string &fixture) {
     return ReadFileBytes(path);
 }
 
+// Every file laid out bears this time (2024-06-01 12:00:00 UTC, an even
+// second for DOS's two-second steps), the file older=NAME names an hour less.
+static const time_t kLaidOutTime = 1717243200;
+
+static time_t LaidOutTime(const Scenario &scenario, const std::string &name) {
+    return scenario.Setting("older") == name ? kLaidOutTime - 3600 : kLaidOutTime;
+}
+
 void LayOutFiles(const Scenario &scenario, const std::string &dir) {
-    for (const auto &file : scenario.before)
-        WriteFileBytes(dir + "/" + file.first, FixtureBytes(file.second));
+    for (const auto &file : scenario.before) {
+        std::string path = dir + "/" + file.first;
+        WriteFileBytes(path, FixtureBytes(file.second));
+        struct utimbuf times = {LaidOutTime(scenario, file.first),
+                                LaidOutTime(scenario, file.first)};
+        utime(path.c_str(), &times);
+    }
+}
+
+static bool HasLowerCase(const std::string &name) {
+    return std::any_of(name.begin(), name.end(), ::islower);
+}
+
+static bool IsDropFileName(const std::string &name) {
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".DEF") == 0;
 }
 
 void ApplyPermissions(const Scenario &scenario, const std::string &dir) {
@@ -167,8 +191,8 @@ void ApplyPermissions(const Scenario &scenario, const std::string &dir) {
 }
 
 std::string CompareFiles(const Scenario &scenario, const std::string &dir,
-                         const std::vector<std::string> &ignore) {
-    std::map<std::string, std::string> left; // upper-case name, actual name
+                         const std::vector<std::string> &ignore, bool checkTimes) {
+    std::set<std::string> left; // the names as the directory holds them
     if (DIR *d = opendir(dir.c_str())) {
         while (struct dirent *entry = readdir(d)) {
             std::string name = entry->d_name;
@@ -176,26 +200,43 @@ std::string CompareFiles(const Scenario &scenario, const std::string &dir,
             std::string upper = name;
             std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
             if (std::find(ignore.begin(), ignore.end(), upper) != ignore.end()) continue;
-            left[upper] = name;
+            left.insert(name);
         }
         closedir(d);
     }
     std::string problems;
     for (const auto &file : scenario.after) {
+        // A name written with small letters must be left spelt exactly so;
+        // one in capitals matches however the host spelt it.
         auto found = left.find(file.first);
+        if (found == left.end() && !HasLowerCase(file.first))
+            found = std::find_if(left.begin(), left.end(), [&](const std::string &name) {
+                return strcasecmp(name.c_str(), file.first.c_str()) == 0;
+            });
         if (found == left.end()) {
             problems += "missing " + file.first + "\n";
             continue;
         }
+        std::string path = dir + "/" + *found;
         std::string want = FixtureBytes(file.second);
-        std::string have = ReadFileBytes(dir + "/" + found->second);
+        std::string have = ReadFileBytes(path);
         if (want != have)
             problems += file.first + " differs from " + file.second + ":\n  want \"" +
                         Escape(want) + "\"\n  have \"" + Escape(have) + "\"\n";
+        // A drop file keeps the date and time it had, rewritten or not.
+        bool wasThere = std::any_of(
+            scenario.before.begin(), scenario.before.end(),
+            [&](const std::pair<std::string, std::string> &b) { return b.first == file.first; });
+        struct stat st;
+        if (checkTimes && wasThere && IsDropFileName(file.first) && stat(path.c_str(), &st) == 0 &&
+            st.st_mtime != LaidOutTime(scenario, file.first))
+            problems += file.first + " lost its time: want " +
+                        std::to_string((long long)LaidOutTime(scenario, file.first)) + ", have " +
+                        std::to_string((long long)st.st_mtime) + "\n";
         left.erase(found);
     }
-    for (const auto &extra : left)
-        problems += "unexpected file " + extra.second + "\n";
+    for (const std::string &extra : left)
+        problems += "unexpected file " + extra + "\n";
     return problems;
 }
 

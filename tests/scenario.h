@@ -26,8 +26,13 @@ struct Scenario {
     //   fault=KIND:N  the N-th file step of KIND fails (open, read, close,
     //                 delete, rename, search, any)
     //   then=KIND     once that step has failed, every step of KIND fails
+    //   faultfile=NAME only steps on the file NAME count for the fault
+    //   faultopen=K   with faultfile: only the K-th opening of NAME counts
     //   order=sorted  the directory lists names sorted (DOSBox's order)
     //   order=reverse the directory lists names in reverse sorted order
+    //   order=as-is   the directory lists as the Linux host does: oldest
+    //                 first by modification time, then by name
+    //   older=NAME    the file NAME is laid out an hour older than the rest
     //   stdout=console standard output is the console, not a file
     //   readonly=NAME the file NAME is read-only
     //   only=linux    the case cannot be produced in DOSBox or on Windows
@@ -66,16 +71,20 @@ std::string FixtureBytes(const std::string &fixture);
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 
-// Copies the case's "before" files into dir.
+// Copies the case's "before" files into dir, each with one fixed time
+// (older=NAME: an hour less).
 void LayOutFiles(const Scenario &scenario, const std::string &dir);
 
 // Applies the case's permission settings (readonly=NAME) in dir.
 void ApplyPermissions(const Scenario &scenario, const std::string &dir);
 
 // Compares the files in dir with the case's "after" list; returns an empty
-// string when they agree, otherwise a description of each difference.
+// string when they agree, otherwise a description of each difference. Names
+// match regardless of case, except that a name with small letters must be
+// spelt exactly; with checkTimes a drop file (*.DEF) that was laid out must
+// keep its time.
 std::string CompareFiles(const Scenario &scenario, const std::string &dir,
-                         const std::vector<std::string> &ignore = {});
+                         const std::vector<std::string> &ignore = {}, bool checkTimes = true);
 
 // A text screen as the runners capture it.
 struct ScreenCapture {

@@ -42,6 +42,7 @@ class TerminalTest : public testing::Test {
     // colours as escape sequences, once the command has finished.
     std::string RunInPane(const std::string &command) {
         std::string done = dir_.path() + "/done";
+        unlink(done.c_str());
         std::string start = "cd '" + dir_.path() + "' && env -u TMUX tmux -S '" + socket_ +
                             "' new-session -d -x 80 -y 25 \"" + command + "; touch '" + done +
                             "'; sleep 60\"";
@@ -50,6 +51,13 @@ class TerminalTest : public testing::Test {
             usleep(50000);
         EXPECT_EQ(0, access(done.c_str(), F_OK)) << "the program did not finish";
         return Capture("tmux -S '" + socket_ + "' capture-pane -p -e");
+    }
+
+    // Ends this tmux server and takes a socket of its own for the next one,
+    // so that the next run cannot meet the server that is going away.
+    void NextServer() {
+        TearDown();
+        socket_ += "x";
     }
 
     TempDir dir_;
@@ -86,6 +94,52 @@ TEST_F(TerminalTest, StdoutOnTheSameTerminalMovesTheCursor) {
         << plain;
     EXPECT_NE(std::string::npos, plain.find("\nrc=0")) << plain;
     EXPECT_NE(std::string::npos, plain.find("  FOSSIL detect: F")) << plain;
+}
+
+// --help and -h show the usage screen as /? does (and end with its status);
+// other arguments keep their meaning.
+TEST_F(TerminalTest, HelpSwitchesShowTheUsageScreen) {
+    std::string plain[3];
+    const char *const kArgs[3] = {"/?", "--help", "-h"};
+    for (int i = 0; i < 3; ++i) {
+        RunInPane(std::string(EMUSHIFT_PROGRAM) + " " + kArgs[i] + "; echo rc=\\$?");
+        plain[i] = Capture("tmux -S '" + socket_ + "' capture-pane -p");
+        NextServer();
+    }
+    EXPECT_NE(std::string::npos, plain[0].find("EMUSHIFT /D   display contents")) << plain[0];
+    EXPECT_NE(std::string::npos, plain[0].find("rc=5")) << plain[0];
+    EXPECT_EQ(plain[0], plain[1]);
+    EXPECT_EQ(plain[0], plain[2]);
+    RunInPane(std::string(EMUSHIFT_PROGRAM) + " --x");
+    EXPECT_NE(std::string::npos,
+              Capture("tmux -S '" + socket_ + "' capture-pane -p").find(" invalid parameter!"));
+}
+
+// NO_COLOR takes the colours away and leaves the text and the cursor as
+// they are.
+TEST_F(TerminalTest, NoColorLeavesTheTextAlone) {
+    std::string coloured = RunInPane(std::string(EMUSHIFT_PROGRAM) + " /?");
+    std::string plain = Capture("tmux -S '" + socket_ + "' capture-pane -p");
+    std::string cursor = Capture("tmux -S '" + socket_ + "' display -p '#{cursor_x} #{cursor_y}'");
+    NextServer();
+    std::string bare = RunInPane("NO_COLOR=1 " + std::string(EMUSHIFT_PROGRAM) + " /?");
+    EXPECT_NE(std::string::npos, coloured.find("\x1b[")) << coloured;
+    EXPECT_EQ(std::string::npos, bare.find("\x1b[")) << bare;
+    EXPECT_EQ(plain, Capture("tmux -S '" + socket_ + "' capture-pane -p"));
+    EXPECT_EQ(cursor, Capture("tmux -S '" + socket_ + "' display -p '#{cursor_x} #{cursor_y}'"));
+}
+
+// --version writes the banner's first line to standard output and ends with
+// status 0, with or without a terminal.
+TEST(VersionSwitch, WritesTheBannersFirstLine) {
+    TempDir dir;
+    std::string command = "cd '" + dir.path() + "' && " + EMUSHIFT_PROGRAM +
+                          " --version </dev/null >out.txt 2>err.txt";
+    int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("EMUSHIFT 5 (DOS 386)  [C++]\n", ReadFileBytes(dir.path() + "/out.txt"));
+    EXPECT_EQ("", ReadFileBytes(dir.path() + "/err.txt"));
 }
 
 // Without a controlling terminal (a door batch run by a service) the screen

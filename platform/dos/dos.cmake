@@ -11,8 +11,9 @@ set(EMUSHIFT_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(EMUSHIFT_DOS_OBJ_DIR ${CMAKE_BINARY_DIR}/dos)
 set(EMUSHIFT_COM ${CMAKE_BINARY_DIR}/EMUSHIFT.COM)
 set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
-# The largest .COM the program may grow to.
-set(EMUSHIFT_COM_LIMIT 16384)
+# The largest .COM the program may grow to (the 386 image, whose 32-bit
+# operations each cost a prefix byte, is the larger of the two).
+set(EMUSHIFT_COM_LIMIT 17408)
 
 # Real-mode code from a 32-bit compiler: no library, no unwinding, no
 # run-time support. Every 32-bit operation costs a prefix byte in 16-bit
@@ -25,6 +26,9 @@ set(EMUSHIFT_DOS_FLAGS
   -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -fno-jump-tables
   -mstringop-strategy=rep_byte -fno-inline-functions-called-once
   -ffunction-sections -fdata-sections
+  # Blocks of 512 bytes gain little from copying clean blocks as they stand,
+  # and the image keeps the bytes (DOSBox runs the translating copy).
+  -DEMU_COPY_AS_IS=0
   ${EMUSHIFT_WARNINGS} -I${PROJECT_SOURCE_DIR})
 
 file(GLOB EMUSHIFT_DOS_HEADERS CONFIGURE_DEPENDS

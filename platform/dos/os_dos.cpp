@@ -151,6 +151,20 @@ int FileRename(const char *from, const char *to) {
     return DosInt21(&regs) ? -1 : 0;
 }
 
+// INT 21h 5700h and 5701h: the date in DX, the time in CX.
+int FileGetTime(int handle, FileTime *time) {
+    CallRegs regs = {0x5700, (unsigned short)handle, 0, 0, 0};
+    if (DosInt21(&regs)) return -1;
+    time->words[0] = regs.cx;
+    time->words[1] = regs.dx;
+    return 0;
+}
+
+int FileSetTime(int handle, const FileTime *time) {
+    CallRegs regs = {0x5701, (unsigned short)handle, time->words[0], time->words[1], 0};
+    return DosInt21(&regs) ? -1 : 0;
+}
+
 // The search state DOS keeps between find first and find next, with the
 // found name at offset 1Eh. The program's own: the PSP's default one at 80h
 // is where the command tail was.

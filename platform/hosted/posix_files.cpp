@@ -38,6 +38,22 @@ static bool IsReadOnly(const struct stat &st) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// A file opened to be written is not emptied at the open: it is written over
+// in place and cut where the writing ended once it is finished, when its
+// time is set or at its close. Writing over the pages a file has costs half
+// of emptying it and filling it anew, and the file ends up the same.
+enum { kCutHandles = 256 };
+static bool cutAtEnd[kCutHandles];
+
+// Cuts a file opened to be written where its writing ended; 0 on success.
+static int CutWhereWritten(int handle) {
+    if (handle < 0 || handle >= kCutHandles || !cutAtEnd[handle]) return 0;
+    off_t end = lseek(handle, 0, SEEK_CUR);
+    if (end < 0 || ftruncate(handle, end) != 0) return -1;
+    cutAtEnd[handle] = false;
+    return 0;
+}
+
 int PosixFileOpen(const char *name, FileMode mode) {
     char actual[256];
     bool own = mode == kFileCreateOwn;
@@ -50,19 +66,22 @@ int PosixFileOpen(const char *name, FileMode mode) {
         return -1;
     }
     // Opened without waiting, so that a pipe put there since cannot hold the
-    // open; truncated only once the handle is known to be an ordinary file,
-    // and for the program's own files one without a second name.
+    // open; written over only once the handle is known to be an ordinary
+    // file, and for the program's own files one without a second name.
     int flags = O_CLOEXEC | O_NONBLOCK | (mode == kFileRead ? O_RDONLY : O_WRONLY | O_CREAT);
     int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), 0666);
     if (fd < 0) return -1;
+    bool writing = mode != kFileRead;
+    // A handle past the table cannot wait for its cut: it is emptied now.
     bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                  (mode == kFileRead
-                       ? (st.st_mode & S_IRUSR) != 0
-                       : !IsReadOnly(st) && (!own || st.st_nlink == 1) && ftruncate(fd, 0) == 0);
+                  (!writing ? (st.st_mode & S_IRUSR) != 0
+                            : !IsReadOnly(st) && (!own || st.st_nlink == 1) &&
+                                  (fd < kCutHandles || ftruncate(fd, 0) == 0));
     if (!usable) {
         close(fd);
         return -1;
     }
+    if (writing && fd < kCutHandles) cutAtEnd[fd] = true;
     return fd;
 }
 
@@ -87,7 +106,9 @@ int PosixFileSeek(int handle, long offset) {
 }
 
 int PosixFileClose(int handle) {
-    return close(handle) == 0 ? 0 : -1;
+    int cut = CutWhereWritten(handle);
+    if (handle >= 0 && handle < kCutHandles) cutAtEnd[handle] = false;
+    return close(handle) == 0 && cut == 0 ? 0 : -1;
 }
 
 int PosixFileDelete(const char *name) {
@@ -106,37 +127,85 @@ int PosixFileRename(const char *from, const char *to) {
     return rename(actualFrom, to) == 0 ? 0 : -1;
 }
 
+// The modification time's timespec, as it is, in the words of a FileTime.
+static_assert(sizeof(struct timespec) <= sizeof(FileTime), "a timespec fits a FileTime");
+
+int PosixFileGetTime(int handle, FileTime *time) {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return -1;
+    memcpy(time->words, &st.st_mtim, sizeof st.st_mtim);
+    return 0;
+}
+
+int PosixFileSetTime(int handle, const FileTime *time) {
+    // The cut would date the file anew: it comes first (and is tried again
+    // at the close, which reports it, when it fails here).
+    CutWhereWritten(handle);
+    // The access time is left as it is; only the change time is given.
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    memcpy(&times[1], time->words, sizeof times[1]);
+    return futimens(handle, times) == 0 ? 0 : -1;
+}
+
+// A POSIX directory keeps no order of its own, so matches are listed oldest
+// first by modification time, then by name: the newest drop file comes
+// last and wins, as the entry a DOS directory gained last would. Each step
+// looks the directory over for the least match after the one it gave last.
 static struct {
-    DIR *dir;
+    bool active;
+    bool hasLast;
+    struct timespec lastTime;
     char pattern[16];
     char name[13];
 } search;
 
+// True when (time, name) comes before (otherTime, otherName).
+static bool ListsBefore(const struct timespec &time, const char *name,
+                        const struct timespec &otherTime, const char *otherName) {
+    if (time.tv_sec != otherTime.tv_sec) return time.tv_sec < otherTime.tv_sec;
+    if (time.tv_nsec != otherTime.tv_nsec) return time.tv_nsec < otherTime.tv_nsec;
+    return strcmp(name, otherName) < 0;
+}
+
 const char *PosixFindNext() {
-    if (search.dir == 0) return 0;
-    while (struct dirent *entry = readdir(search.dir)) {
+    if (!search.active) return 0;
+    DIR *dir = opendir(".");
+    bool found = false;
+    struct timespec bestTime = {0, 0};
+    char best[sizeof search.name];
+    while (dir != 0) {
+        struct dirent *entry = readdir(dir);
+        if (entry == 0) break;
         struct stat st;
+        // An 8.3 name fits; DosNameMatches refuses every longer one.
         if (!DosNameMatches(search.pattern, entry->d_name)) continue;
         // Links count by what they point at; a dangling one is no file.
         if (stat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        size_t i = 0;
-        for (; entry->d_name[i] != 0 && i < sizeof search.name - 1; ++i) {
-            char c = entry->d_name[i];
-            search.name[i] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
-        }
-        search.name[i] = 0;
-        return search.name;
+        if (search.hasLast && !ListsBefore(search.lastTime, search.name, st.st_mtim, entry->d_name))
+            continue;
+        if (found && !ListsBefore(st.st_mtim, entry->d_name, bestTime, best)) continue;
+        found = true;
+        bestTime = st.st_mtim;
+        strcpy(best, entry->d_name);
     }
-    closedir(search.dir);
-    search.dir = 0;
-    return 0;
+    if (dir != 0) closedir(dir);
+    if (!found) {
+        search.active = false;
+        return 0;
+    }
+    search.hasLast = true;
+    search.lastTime = bestTime;
+    strcpy(search.name, best);
+    return search.name;
 }
 
 const char *PosixFindFirst(const char *pattern) {
-    if (search.dir != 0) closedir(search.dir);
-    search.dir = 0;
+    search.active = false;
+    search.hasLast = false;
     if (strlen(pattern) >= sizeof search.pattern) return 0;
     strcpy(search.pattern, pattern);
-    search.dir = opendir(".");
+    search.active = true;
     return PosixFindNext();
 }

@@ -14,6 +14,9 @@ int PosixFileSeek(int handle, long offset);
 int PosixFileClose(int handle);
 int PosixFileDelete(const char *name);
 int PosixFileRename(const char *from, const char *to);
+// The modification time, its timespec kept in the FileTime's words.
+int PosixFileGetTime(int handle, FileTime *time);
+int PosixFileSetTime(int handle, const FileTime *time);
 const char *PosixFindFirst(const char *pattern);
 const char *PosixFindNext();
 

@@ -2,10 +2,13 @@
 // services over POSIX, and the screen kept as a cell model that is mirrored
 // to the controlling terminal.
 #include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "emuconf.h"
 #include "frame/host.h"
 #include "frame/run.h"
 #include "platform/hosted/cp437.h"
@@ -21,6 +24,7 @@
 
 static int ttyFd = -1;
 static bool stdoutIsConsole;
+static bool noColour; // NO_COLOR set: the text and the cursor only
 
 static struct {
     ScreenCell shown[EMU_MAX_ROWS][EMU_MAX_COLS];
@@ -72,7 +76,7 @@ static void TermMoveTo(int row, int col) {
 // DOS colour numbers in ANSI order: blue and red, cyan and brown swap places.
 static void TermForeground(int colour) {
     static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (term.fg == colour) return;
+    if (noColour || term.fg == colour) return;
     TermPut("\x1b[", 2);
     TermPutNumber((colour < 8 ? 30 : 90) + kAnsi[colour & 7]);
     TermPut("m", 1);
@@ -123,6 +127,8 @@ static void TermSync() {
 
 static void StartTerminal() {
     int rows = 25, cols = 80;
+    const char *noColor = getenv("NO_COLOR");
+    noColour = noColor != 0 && noColor[0] != 0;
     ttyFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (ttyFd >= 0) {
         struct winsize size;
@@ -199,6 +205,14 @@ int FileRename(const char *from, const char *to) {
     return PosixFileRename(from, to);
 }
 
+int FileGetTime(int handle, FileTime *time) {
+    return PosixFileGetTime(handle, time);
+}
+
+int FileSetTime(int handle, const FileTime *time) {
+    return PosixFileSetTime(handle, time);
+}
+
 const char *FindFirst(const char *pattern) {
     return PosixFindFirst(pattern);
 }
@@ -211,7 +225,7 @@ const char *FindNext() {
 
 void OsExit(int status) {
     TermSync();
-    if (ttyFd >= 0) {
+    if (ttyFd >= 0 && !noColour) {
         // The shell's prompt should not inherit the last colour.
         TermPut("\x1b[39m", 5);
         TermFlush();
@@ -219,7 +233,22 @@ void OsExit(int status) {
     _exit(status & 0xFF);
 }
 
+// What a Linux user tries first: --help and -h stand for /? wherever they
+// are, and --version as the first argument writes the banner's first line
+// to standard output and ends with 0, before the screen is touched.
+static void TakeLinuxSwitches(int argc, char **argv) {
+    static char help[] = "/?";
+    if (argc >= 2 && strcmp(argv[1], "--version") == 0) {
+        static const char kTitle[] = EMU_BANNER_TITLE "\n";
+        PosixFileWrite(1, kTitle, (int)sizeof kTitle - 1);
+        _exit(0);
+    }
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) argv[i] = help;
+}
+
 int main(int argc, char **argv) {
+    TakeLinuxSwitches(argc, argv);
     StartTerminal();
     CaptureDosVersion();
     RunProgram(argc, argv);

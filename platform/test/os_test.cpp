@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +21,26 @@ TestHostSettings TestHost;
 static int stepCounts[kFileSteps];
 static bool faultFired;
 
-// Counts one step of kind; true when this one is to fail.
-static bool Fails(FileStep kind) {
+// With a fault file, the handles open on it (the opening asked for) count.
+enum { kHandles = 64 };
+static bool handleCounts[kHandles];
+static int faultFileOpenings;
+
+static bool IsFaultFile(const char *name) {
+    return TestHost.faultFile == 0 || strcasecmp(name, TestHost.faultFile) == 0;
+}
+
+static bool HandleCounts(int handle) {
+    return TestHost.faultFile == 0 || (handle >= 0 && handle < kHandles && handleCounts[handle]);
+}
+
+// Counts one step of kind; true when this one is to fail. applies is false
+// for a step on a file other than the fault file.
+static bool Fails(FileStep kind, bool applies = true) {
     ++stepCounts[kind];
     if (faultFired && (TestHost.thenSteps & (1u << kind)) != 0) return true;
-    if ((TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0) return false;
+    if (!applies || (TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0)
+        return false;
     faultFired = --TestHost.faultCountdown == 0;
     return faultFired;
 }
@@ -54,11 +70,19 @@ void VideoSync() {}
 // ---- Files ---------------------------------------------------------------
 
 int FileOpen(const char *name, FileMode mode) {
-    return Fails(kStepOpen) ? -1 : PosixFileOpen(name, mode);
+    bool counts = IsFaultFile(name);
+    if (counts && TestHost.faultFile != 0) {
+        ++faultFileOpenings;
+        counts = TestHost.faultOpening == 0 || faultFileOpenings == TestHost.faultOpening;
+    }
+    if (Fails(kStepOpen, counts)) return -1;
+    int handle = PosixFileOpen(name, mode);
+    if (handle >= 0 && handle < kHandles) handleCounts[handle] = counts;
+    return handle;
 }
 
 int FileRead(int handle, char *buffer, int capacity) {
-    return Fails(kStepRead) ? -1 : PosixFileRead(handle, buffer, capacity);
+    return Fails(kStepRead, HandleCounts(handle)) ? -1 : PosixFileRead(handle, buffer, capacity);
 }
 
 int FileWrite(int handle, const char *data, int length) {
@@ -71,7 +95,7 @@ int FileWrite(int handle, const char *data, int length) {
         }
         return length;
     }
-    if (handle != kStdoutHandle && Fails(kStepWrite)) return -1;
+    if (handle != kStdoutHandle && Fails(kStepWrite, HandleCounts(handle))) return -1;
     return PosixFileWrite(handle, data, length);
 }
 
@@ -82,7 +106,7 @@ int FileSeek(int handle, long offset) {
 int FileClose(int handle) {
     if (handle == kStdoutHandle) return PosixFileClose(handle);
     // A failed close still gives the handle back, as DOS does.
-    bool fail = Fails(kStepClose);
+    bool fail = Fails(kStepClose, HandleCounts(handle));
     int closed = PosixFileClose(handle);
     return fail ? -1 : closed;
 }
@@ -93,11 +117,19 @@ bool FileIsDevice(int handle) {
 }
 
 int FileDelete(const char *name) {
-    return Fails(kStepDelete) ? -1 : PosixFileDelete(name);
+    return Fails(kStepDelete, IsFaultFile(name)) ? -1 : PosixFileDelete(name);
 }
 
 int FileRename(const char *from, const char *to) {
-    return Fails(kStepRename) ? -1 : PosixFileRename(from, to);
+    return Fails(kStepRename, IsFaultFile(from)) ? -1 : PosixFileRename(from, to);
+}
+
+int FileGetTime(int handle, FileTime *time) {
+    return PosixFileGetTime(handle, time);
+}
+
+int FileSetTime(int handle, const FileTime *time) {
+    return PosixFileSetTime(handle, time);
 }
 
 // The whole listing is taken at the first call, so that it can be put in
@@ -106,7 +138,7 @@ static std::vector<std::string> listing;
 static size_t listed;
 
 static const char *NextListed() {
-    if (Fails(kStepSearch) || listed >= listing.size()) return 0;
+    if (Fails(kStepSearch, TestHost.faultFile == 0) || listed >= listing.size()) return 0;
     return listing[listed++].c_str();
 }
 

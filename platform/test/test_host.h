@@ -30,6 +30,8 @@ struct TestHostSettings {
     unsigned faultSteps = 0;      // bit (1 << FileStep) for each step kind that counts
     int faultCountdown = 0;       // the n-th counted step fails; 0: none
     unsigned thenSteps = 0;       // once it has, every step of these kinds fails too
+    const char *faultFile = 0;    // only steps on this file count (any case); 0: all
+    int faultOpening = 0;         // with faultFile: only its n-th opening counts; 0: all
     int rows = 25, cols = 80;
     const char *resultPath = 0;       // the run's result file, written at exit
     const char *stdoutCopyPath = 0;   // console-mode copy of standard output's bytes

@@ -1,9 +1,10 @@
 // The DOS file services of os.h over Win32: handles are small numbers as DOS
 // gives them, standard output is number 1 and goes through the screen when
 // it is the console, only disk files open, the read-only attribute holds,
-// a rename never replaces a file, and the search lists ordinary files (no
-// directories, hidden or system files) by the DOS wildcard rule on the
-// listed names, as the Linux build does.
+// a rename never replaces a file, a file's time of last change can be read
+// and set, and the search lists ordinary files (no directories, hidden or
+// system files) by the DOS wildcard rule on the listed names, oldest first,
+// spelt as the directory holds them, as the Linux build does.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -117,11 +118,31 @@ int FileRename(const char *from, const char *to) {
     return MoveFileA(from, to) ? 0 : -1;
 }
 
+int FileGetTime(int handle, FileTime *time) {
+    HANDLE file = Lookup(handle);
+    FILETIME written;
+    if (file == 0 || !GetFileTime(file, 0, 0, &written)) return -1;
+    static_assert(sizeof written <= sizeof time->words, "a FILETIME fits a FileTime");
+    CopyMemory(time->words, &written, sizeof written);
+    return 0;
+}
+
+int FileSetTime(int handle, const FileTime *time) {
+    HANDLE file = Lookup(handle);
+    FILETIME written;
+    CopyMemory(&written, time->words, sizeof written);
+    return file != 0 && SetFileTime(file, 0, 0, &written) ? 0 : -1;
+}
+
+// The order of the listing is the file system's (NTFS sorts by name), which
+// says nothing of which drop file is the newest; so matches are listed
+// oldest first by time of last change, then by name, as on Linux: the
+// newest comes last and wins. Each step lists the directory anew for the
+// least match after the one it gave last.
 static struct {
-    bool open; // a listing is under way in find
-    HANDLE find;
-    bool pending;           // entry holds a listed name not looked at yet
-    WIN32_FIND_DATAA entry; // the entry the listing gave last
+    bool active;
+    bool hasLast;
+    ULONGLONG lastTime;
     char pattern[16];
     char name[13];
 } search;
@@ -143,43 +164,61 @@ static bool OrdinaryFile(const WIN32_FIND_DATAA &entry) {
     return file;
 }
 
-static void EndSearch() {
-    if (search.open) FindClose(search.find);
-    search.open = false;
-    search.pending = false;
+static ULONGLONG WriteTime(const WIN32_FIND_DATAA &entry) {
+    return ((ULONGLONG)entry.ftLastWriteTime.dwHighDateTime << 32) |
+           entry.ftLastWriteTime.dwLowDateTime;
+}
+
+// True when (time, name) comes before (otherTime, otherName).
+static bool ListsBefore(ULONGLONG time, const char *name, ULONGLONG otherTime,
+                        const char *otherName) {
+    if (time != otherTime) return time < otherTime;
+    // Byte order, as on Linux; lstrcmpA would sort by the user's locale.
+    while (*name != 0 && *name == *otherName) {
+        ++name;
+        ++otherName;
+    }
+    return (unsigned char)*name < (unsigned char)*otherName;
 }
 
 const char *FindNext() {
-    while (search.open) {
-        if (!search.pending && !FindNextFileA(search.find, &search.entry)) break;
-        search.pending = false;
-        const WIN32_FIND_DATAA &entry = search.entry;
-        if (!OrdinaryFile(entry) || !DosNameMatches(search.pattern, entry.cFileName)) continue;
-        // An 8.3 name that matched fits; in capitals, as DOS reports names.
-        int i = 0;
-        for (; entry.cFileName[i] != 0 && i < (int)sizeof search.name - 1; ++i) {
-            char c = entry.cFileName[i];
-            search.name[i] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
-        }
-        search.name[i] = 0;
-        return search.name;
+    if (!search.active) return 0;
+    WIN32_FIND_DATAA entry;
+    // Every name is listed and the DOS rule picks: Windows's own wildcards
+    // also match long names through their short ones.
+    HANDLE find = FindFirstFileA("*", &entry);
+    bool found = false, more = find != INVALID_HANDLE_VALUE;
+    ULONGLONG bestTime = 0;
+    char best[sizeof search.name];
+    for (; more; more = FindNextFileA(find, &entry) != 0) {
+        // An 8.3 name fits; DosNameMatches refuses every longer one.
+        if (!DosNameMatches(search.pattern, entry.cFileName) || !OrdinaryFile(entry)) continue;
+        ULONGLONG time = WriteTime(entry);
+        if (search.hasLast && !ListsBefore(search.lastTime, search.name, time, entry.cFileName))
+            continue;
+        if (found && !ListsBefore(time, entry.cFileName, bestTime, best)) continue;
+        found = true;
+        bestTime = time;
+        lstrcpyA(best, entry.cFileName);
     }
-    EndSearch();
-    return 0;
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    if (!found) {
+        search.active = false;
+        return 0;
+    }
+    // The name is spelt as the directory holds it.
+    search.hasLast = true;
+    search.lastTime = bestTime;
+    lstrcpyA(search.name, best);
+    return search.name;
 }
 
 const char *FindFirst(const char *pattern) {
-    EndSearch();
-    int length = 0;
-    while (pattern[length] != 0)
-        ++length;
+    search.active = false;
+    search.hasLast = false;
+    int length = lstrlenA(pattern);
     if (length >= (int)sizeof search.pattern) return 0;
-    for (int i = 0; i <= length; ++i)
-        search.pattern[i] = pattern[i];
-    // Every name is listed and the DOS rule picks: Windows's own wildcards
-    // also match long names through their short ones.
-    search.find = FindFirstFileA("*", &search.entry);
-    search.open = search.find != INVALID_HANDLE_VALUE;
-    search.pending = search.open;
+    lstrcpyA(search.pattern, pattern);
+    search.active = true;
     return FindNext();
 }

@@ -137,7 +137,9 @@ TEST_P(DosboxCase, Run) {
     SCOPED_TRACE("case " + s.name + ", cases.txt line " + std::to_string(s.lineNumber));
     std::string why, dir = FinishedCaseDir(session.cases, s.name, &why);
     ASSERT_EQ("", why);
-    EXPECT_EQ("", CaseResultProblems(s, dir));
+    // DOSBox 0.74 answers INT 21h 5701h with success and keeps no time it
+    // is given, so a rewritten file bears the time of its last write there.
+    EXPECT_EQ("", CaseResultProblems(s, dir, false));
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
     AsGoldenVariant(&screen);

@@ -177,44 +177,43 @@ ScreenCapture CaptureScreen() {
     abort();
 }
 
-// True when a read of the text ends on a line end (or a full piece), so that
-// the loops count one more, empty piece after the data.
-bool CountsEmptyPieceAfter(const std::string &bytes) {
-    std::vector<std::string> pieces = Pieces(bytes);
-    if (pieces.empty()) return true;
-    return pieces.back().back() == '\n' || pieces.back().size() == 99;
+// True when the text ends on a line end, so that the loops count one more,
+// empty line after the data.
+bool CountsEmptyLineAfter(const std::string &bytes) {
+    std::vector<std::string> lines = Lines(bytes);
+    return lines.empty() || lines.back().back() == '\n';
 }
 
-// The pieces of a rewrite of bytes in which piece number k (from 1) becomes
-// replacement; the empty piece after the data counts as well.
+// The lines of a rewrite of bytes in which line number k (from 1) becomes
+// replacement; the empty line after the data counts as well.
 std::vector<std::string> Replaced(const std::string &bytes, size_t k,
                                   const std::string &replacement) {
-    std::vector<std::string> pieces = Pieces(bytes);
-    if (k <= pieces.size())
-        pieces[k - 1] = replacement;
-    else if (k == pieces.size() + 1 && CountsEmptyPieceAfter(bytes))
-        pieces.push_back(replacement);
-    return pieces;
+    std::vector<std::string> lines = Lines(bytes);
+    if (k <= lines.size())
+        lines[k - 1] = replacement;
+    else if (k == lines.size() + 1 && CountsEmptyLineAfter(bytes))
+        lines.push_back(replacement);
+    return lines;
 }
 
-char PieceStart(const std::string &bytes, size_t k) {
-    std::vector<std::string> pieces = Pieces(bytes);
-    return k <= pieces.size() ? pieces[k - 1][0] : 0;
+char LineStart(const std::string &bytes, size_t k) {
+    std::vector<std::string> lines = Lines(bytes);
+    return k <= lines.size() ? lines[k - 1][0] : 0;
 }
 
-// The line /O writes for line 10: the save file's piece 10 as it is, with a
-// line end added when it is the save file's last line and lacks one.
+// The line /O writes for line 10: the first piece of the save file's line 10
+// as it is, with a line end added when it lacks one.
 std::string SavedLineTen(const std::string &save) {
-    std::vector<std::string> pieces = Pieces(save);
-    std::string line = pieces.size() >= 10 ? pieces[9] : "";
-    if (!line.empty() && line.back() != '\n' && line.size() < 99) line += '\n';
+    std::vector<std::string> lines = Lines(save);
+    std::string line = lines.size() >= 10 ? lines[9].substr(0, 99) : "";
+    if (!line.empty() && line.back() != '\n') line += '\n';
     return line;
 }
 
 // Line 5 as /R or /R- may leave it: unchanged, or with the marker put in or
 // taken out as the switch says.
 bool LineFiveAsAllowed(const std::string &was, const std::string &now, bool remove) {
-    std::vector<std::string> a = Pieces(was), b = Pieces(now);
+    std::vector<std::string> a = Lines(was), b = Lines(now);
     std::string oldLine = a.size() >= 5 ? a[4] : "", newLine = b.size() >= 5 ? b[4] : "";
     if (a.size() >= 5) a.erase(a.begin() + 4);
     if (b.size() >= 5) b.erase(b.begin() + 4);
@@ -303,7 +302,7 @@ void CheckRun(int status) {
             whole = true;
         bool renameFailed = faultFired && (faultArmed & (1u << kStepRename)) != 0;
         if (f.restore == 'y' && renameFailed && !hasDrop && hasSave &&
-            Pieces(saveNow) == Replaced(drop0, 10, SavedLineTen(save0)))
+            Lines(saveNow) == Replaced(drop0, 10, SavedLineTen(save0)))
             whole = true;
         if (!whole) Violation("the drop file does not hold its text after a failure", status);
         return;
@@ -314,9 +313,9 @@ void CheckRun(int status) {
             if (!hasDrop || dropNow != drop0) Violation("nothing to lower, yet changed", status);
             if (hasSave) Violation("the unneeded save file was kept", status);
         } else {
-            char code = PieceStart(drop0, 10);
+            char code = LineStart(drop0, 10);
             if (code != '3' && code != '2') Violation("lowered a code that is not 3 or 2", status);
-            if (!hasDrop || Pieces(dropNow) != Replaced(drop0, 10, code == '3' ? "1\n" : "0\n"))
+            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, code == '3' ? "1\n" : "0\n"))
                 Violation("the lowered drop file is not the old one with line 10 lowered", status);
             bool keep = f.discardSaveFile != 'y';
             if (keep != hasSave || (keep && saveNow != CopyForm(drop0)))
@@ -328,10 +327,10 @@ void CheckRun(int status) {
         if (status == 0) {
             if (hadSave || after != before) Violation("no save file, yet changed", status);
         } else {
-            char code = PieceStart(save0, 10);
+            char code = LineStart(save0, 10);
             if (!hadSave || hasSave || (code != '3' && code != '2'))
                 Violation("restored without a save file holding a code", status);
-            if (!hasDrop || Pieces(dropNow) != Replaced(drop0, 10, SavedLineTen(save0)))
+            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, SavedLineTen(save0)))
                 Violation("the restored drop file is not the old one with the saved line 10",
                           status);
         }

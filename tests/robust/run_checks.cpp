@@ -24,18 +24,18 @@ std::string CopyForm(const std::string &bytes) {
     return copy;
 }
 
-std::vector<std::string> Pieces(const std::string &bytes) {
-    std::vector<std::string> pieces;
-    std::string piece;
+std::vector<std::string> Lines(const std::string &bytes) {
+    std::vector<std::string> lines;
+    std::string line;
     for (char c : TextForm(bytes)) {
-        piece += c;
-        if (c == '\n' || piece.size() == 99) {
-            pieces.push_back(piece);
-            piece.clear();
+        line += c;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
         }
     }
-    if (!piece.empty()) pieces.push_back(piece);
-    return pieces;
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 bool SameText(const std::string &a, const std::string &b) {
@@ -51,10 +51,10 @@ bool KeepsText(const std::map<std::string, std::string> &files, const std::strin
     }
     auto drop = files.find(dropName);
     if (drop == files.end()) return false;
-    std::vector<std::string> a = Pieces(text), b = Pieces(drop->second);
-    for (std::vector<std::string> *pieces : {&a, &b}) {
-        if (pieces->size() >= 10) pieces->erase(pieces->begin() + 9);
-        if (pieces->size() >= 5) pieces->erase(pieces->begin() + 4);
+    std::vector<std::string> a = Lines(text), b = Lines(drop->second);
+    for (std::vector<std::string> *lines : {&a, &b}) {
+        if (lines->size() >= 10) lines->erase(lines->begin() + 9);
+        if (lines->size() >= 5) lines->erase(lines->begin() + 4);
     }
     return a == b;
 }

@@ -17,9 +17,9 @@ std::string TextForm(const std::string &bytes);
 // The bytes a text-mode copy writes: the text form with each LF as CR LF.
 std::string CopyForm(const std::string &bytes);
 
-// The text form cut into the pieces the program counts as lines: up to and
-// including an LF, at most 99 bytes each.
-std::vector<std::string> Pieces(const std::string &bytes);
+// The text form cut into the lines the program counts: each up to and
+// including its LF, however long.
+std::vector<std::string> Lines(const std::string &bytes);
 
 // True when the two files hold the same text (byte for byte, or once copied).
 bool SameText(const std::string &a, const std::string &b);

@@ -137,7 +137,7 @@ TEST_P(WineTable, Run) {
                  kPrograms[GetParam().program].arch);
     std::string why, dir = FinishedCaseDir(session.cases, Key(GetParam()), &why);
     ASSERT_EQ("", why);
-    EXPECT_EQ("", CaseResultProblems(s, dir));
+    EXPECT_EQ("", CaseResultProblems(s, dir, true));
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
     std::string text = CompareGolden(GoldenScreenPath(s), FormatScreen(screen));
