@@ -23,6 +23,18 @@ function(emushift_skipped_test name why)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS})
 endfunction()
 
+# TIMEHOOK.COM runs each case's program with INT 21h hooked and logs the
+# file calls, with the times the program reads and sets (DOSBox keeps none).
+set(EMUSHIFT_TIMEHOOK_COM ${CMAKE_CURRENT_BINARY_DIR}/TIMEHOOK.COM)
+set(objects)
+foreach(source tests/dos/timehook.cpp tests/dos/timehook.S)
+  emushift_dos_object(${source} objects)
+endforeach()
+emushift_dos_program(${EMUSHIFT_TIMEHOOK_COM} timehook ${EMUSHIFT_DOS_RUNTIME} ${objects})
+add_custom_target(timehook_com DEPENDS ${EMUSHIFT_TIMEHOOK_COM})
+# The start-up object is made by the program's target, in another directory.
+add_dependencies(timehook_com emushift_com)
+
 # The table on the program com (built by target), as the test name, one
 # DOSBox session for all its cases. SCRDUMP.COM is the 80386 one for both:
 # DOSBox runs 80386 code, and only the screens it dumps matter.
