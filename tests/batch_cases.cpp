@@ -62,7 +62,8 @@ std::string FinishedCaseDir(const BatchCases &cases, const std::string &key, std
     return "";
 }
 
-std::string CaseResultProblems(const Scenario &s, const std::string &dir, bool checkTimes) {
+std::string CaseResultProblems(const Scenario &s, const std::string &dir, bool checkTimes,
+                               const std::vector<std::string> &alsoLeft) {
     std::string problems;
     int status = StatusFromLevels(ReadFileBytes(dir + "/STATUS.TXT"));
     if (status != s.status)
@@ -75,7 +76,9 @@ std::string CaseResultProblems(const Scenario &s, const std::string &dir, bool c
             problems += "standard output \"" + Escape(have) + "\", want \"" +
                         Escape(s.stdoutBytes) + "\"\n";
     }
-    return problems + CompareFiles(s, dir, kBatchFiles, checkTimes);
+    std::vector<std::string> ignore = kBatchFiles;
+    ignore.insert(ignore.end(), alsoLeft.begin(), alsoLeft.end());
+    return problems + CompareFiles(s, dir, ignore, checkTimes);
 }
 
 bool ReadScreenDump(const std::string &path, ScreenCapture *screen) {

@@ -44,8 +44,10 @@ std::string FinishedCaseDir(const BatchCases &cases, const std::string &key, std
 
 // What differs between the case's expected status, standard output and
 // files and what the batch left in dir; "" when they agree. With checkTimes
-// a drop file that was laid out must keep its date and time.
-std::string CaseResultProblems(const Scenario &s, const std::string &dir, bool checkTimes);
+// a drop file that was laid out must keep its date and time. The files
+// named in alsoLeft are the runner's own, as those of kBatchFiles are.
+std::string CaseResultProblems(const Scenario &s, const std::string &dir, bool checkTimes,
+                               const std::vector<std::string> &alsoLeft = {});
 
 // Reads SCREEN.BIN as the dump programs write it: rows, columns, cursor row
 // and column (one byte each), then character and attribute of every cell.

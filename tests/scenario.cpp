@@ -164,7 +164,7 @@ std::string FixtureBytes(const std::string &fixture) {
 // second for DOS's two-second steps), the file older=NAME names an hour less.
 static const time_t kLaidOutTime = 1717243200;
 
-static time_t LaidOutTime(const Scenario &scenario, const std::string &name) {
+time_t LaidOutTime(const Scenario &scenario, const std::string &name) {
     return scenario.Setting("older") == name ? kLaidOutTime - 3600 : kLaidOutTime;
 }
 
@@ -182,7 +182,7 @@ static bool HasLowerCase(const std::string &name) {
     return std::any_of(name.begin(), name.end(), ::islower);
 }
 
-static bool IsDropFileName(const std::string &name) {
+bool IsDropFileName(const std::string &name) {
     return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".DEF") == 0;
 }
 

@@ -4,6 +4,8 @@
 #ifndef EMUSHIFT_TESTS_SCENARIO_H
 #define EMUSHIFT_TESTS_SCENARIO_H
 
+#include <time.h>
+
 #include <map>
 #include <ostream>
 #include <string>
@@ -74,6 +76,12 @@ void WriteFileBytes(const std::string &path, const std::string &bytes);
 // Copies the case's "before" files into dir, each with one fixed time
 // (older=NAME: an hour less).
 void LayOutFiles(const Scenario &scenario, const std::string &dir);
+
+// The time LayOutFiles gives the file name of the case.
+time_t LaidOutTime(const Scenario &scenario, const std::string &name);
+
+// True for a drop file's name (*.DEF, in any case).
+bool IsDropFileName(const std::string &name);
 
 // Applies the case's permission settings (readonly=NAME) in dir.
 void ApplyPermissions(const Scenario &scenario, const std::string &dir);

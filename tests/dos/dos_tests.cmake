@@ -36,19 +36,22 @@ add_custom_target(timehook_com DEPENDS ${EMUSHIFT_TIMEHOOK_COM})
 add_dependencies(timehook_com emushift_com)
 
 # The table on the program com (built by target), as the test name, one
-# DOSBox session for all its cases. SCRDUMP.COM is the 80386 one for both:
-# DOSBox runs 80386 code, and only the screens it dumps matter.
+# DOSBox session for all its cases. SCRDUMP.COM and TIMEHOOK.COM are the
+# 80386 ones for both: DOSBox runs 80386 code, and only what they record
+# matters.
 function(emushift_dosbox_test name target com)
   add_executable(${name}
-    ${CMAKE_CURRENT_LIST_DIR}/dosbox_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dosbox_runner.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/dosbox_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dosbox_runner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kept_times.cpp)
   target_link_libraries(${name} PRIVATE emushift_scenario GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(${name} PRIVATE ${ARGN}
     EMUSHIFT_DOSBOX="${EMUSHIFT_DOSBOX}"
     EMUSHIFT_DOSBOX_CONF="${CMAKE_CURRENT_LIST_DIR}/dosbox.conf"
     EMUSHIFT_COM_PATH="${com}"
-    EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}")
-  add_dependencies(${name} ${target} scrdump_com)
+    EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}"
+    EMUSHIFT_TIMEHOOK_PATH="${EMUSHIFT_TIMEHOOK_COM}")
+  add_dependencies(${name} ${target} scrdump_com timehook_com)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -1,7 +1,9 @@
 // The scenario table in DOSBox: EMUSHIFT.COM (either variant, as built)
 // runs every case DOSBox can produce, all in one session, and each case is
 // checked as on the test platform: exit status, standard output, the files
-// left and the screen against the same golden file.
+// left and the screen against the same golden file. Each runs under
+// TIMEHOOK.COM, whose log of the program's file calls shows the times the
+// program gives the files it rewrites, which DOSBox does not keep.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -14,6 +16,7 @@
 #include "batch_cases.h"
 #include "dosbox_runner.h"
 #include "emuconf.h"
+#include "kept_times.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
@@ -25,10 +28,13 @@ static std::string VersionCommand(const Scenario &s) {
     return "VER SET " + std::to_string(major) + " " + std::to_string(minor);
 }
 
+// The files a case's run leaves besides those of kBatchFiles.
+static const std::vector<std::string> kHookFiles = {EMU_CALL_LOG_NAME};
+
 // The batch lines of one case, run in C:\dir. Fills problem and returns ""
 // when the arguments cannot pass through a batch line.
 static std::string CaseBatch(const Scenario &s, const std::string &dir, std::string *problem) {
-    std::string command = CaseCommand(s, "C:\\EMUSHIFT.COM", problem);
+    std::string command = CaseCommand(s, "C:\\TIMEHOOK.COM C:\\EMUSHIFT.COM", problem);
     if (command.empty()) return "";
     std::string batch = "CD \\" + dir + "\n" + VersionCommand(s) + "\n";
     // Every case starts on a blank screen in attribute 07 with the cursor
@@ -94,6 +100,7 @@ static const Session &TheSession() {
     if (root.empty()) return session;
     fs::copy_file(EMUSHIFT_COM_PATH, root + "/EMUSHIFT.COM");
     fs::copy_file(EMUSHIFT_SCRDUMP_PATH, root + "/SCRDUMP.COM");
+    fs::copy_file(EMUSHIFT_TIMEHOOK_PATH, root + "/TIMEHOOK.COM");
     std::string batch = "@ECHO OFF\n";
     std::vector<Scenario> cases = DosScenarios();
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -138,8 +145,12 @@ TEST_P(DosboxCase, Run) {
     std::string why, dir = FinishedCaseDir(session.cases, s.name, &why);
     ASSERT_EQ("", why);
     // DOSBox 0.74 answers INT 21h 5701h with success and keeps no time it
-    // is given, so a rewritten file bears the time of its last write there.
-    EXPECT_EQ("", CaseResultProblems(s, dir, false));
+    // is given, so a rewritten file bears the time of its last write there:
+    // the times are checked in the program's calls instead.
+    EXPECT_EQ("", CaseResultProblems(s, dir, false, kHookFiles));
+    CallLog log;
+    EXPECT_TRUE(ReadCallLog(dir + "/" EMU_CALL_LOG_NAME, &log)) << "no whole call log";
+    EXPECT_EQ("", KeptTimeProblems(s, log));
     ScreenCapture screen;
     ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
     AsGoldenVariant(&screen);
@@ -199,6 +210,89 @@ TEST(DosboxLongFile, DowngradeAndRestoreKeepEveryLine) {
     EXPECT_TRUE(ReadFileBytes(root.path() + "/DORINFO1.DEF") == original)
         << "/O did not put the original back";
     EXPECT_FALSE(fs::exists(root.path() + "/DORINFO1.$$$"));
+}
+
+// ---- The call log -----------------------------------------------------------
+
+static CallRecord Call(unsigned short ax, unsigned short bx, const char *name = "",
+                       const char *name2 = "") {
+    CallRecord c = {};
+    c.ax = c.axOut = ax;
+    c.bx = bx;
+    snprintf(c.name, sizeof c.name, "%s", name);
+    snprintf(c.name2, sizeof c.name2, "%s", name2);
+    return c;
+}
+static CallRecord Opened(unsigned short function, const char *name, unsigned short handle) {
+    CallRecord c = Call(function, 0, name);
+    c.axOut = handle;
+    return c;
+}
+static CallRecord Timed(unsigned short ax, unsigned short handle, unsigned long packed) {
+    CallRecord c = Call(ax, handle);
+    c.cx = c.cxOut = (unsigned short)packed;
+    c.dx = c.dxOut = (unsigned short)(packed >> 16);
+    return c;
+}
+
+static Scenario TableCase(const std::string &name) {
+    for (const Scenario &s : LoadScenarios())
+        if (s.name == name) return s;
+    ADD_FAILURE() << "no case " << name;
+    return Scenario();
+}
+
+TEST(DosboxCallLog, EveryRewrittenDropFileGetsTheTimeItHad) {
+    const unsigned long laid = DosTimeOf(LaidOutTime(Scenario(), "DORINFO1.DEF"));
+    const unsigned long now = DosTimeOf(time(0));
+    const CallRecord openDrop = Opened(0x3D00, "DORINFO1.DEF", 5), getDrop = Timed(0x5700, 5, laid),
+                     makeSave = Opened(0x3C00, "DORINFO1.$$$", 6),
+                     makeDrop = Opened(0x3C00, "DORINFO1.DEF", 7);
+    const struct {
+        const char *name; // the case of the table
+        const char *want; // in the problems; "" for none
+        std::vector<CallRecord> calls;
+    } kCases[] = {
+        {"downgrade-3",
+         "",
+         {openDrop, getDrop, makeSave, Call(0x4000, 6), Timed(0x5701, 6, laid), Call(0x3E00, 6),
+          makeDrop, Call(0x4000, 7), Timed(0x5701, 7, laid), Call(0x3E00, 7), Call(0x3E00, 5)}},
+        {"downgrade-3",
+         "DORINFO1.DEF was rewritten, but no 5701h",
+         {openDrop, getDrop, makeSave, Call(0x4000, 6), Timed(0x5701, 6, laid), Call(0x3E00, 6),
+          makeDrop, Call(0x4000, 7), Call(0x3E00, 7)}},
+        {"downgrade-3",
+         "DORINFO1.DEF set to",
+         {openDrop, getDrop, makeDrop, Call(0x4000, 7), Timed(0x5701, 7, now), Call(0x3E00, 7)}},
+        {"downgrade-3",
+         "a write on DORINFO1.DEF after its time was set",
+         {openDrop, getDrop, makeDrop, Timed(0x5701, 7, laid), Call(0x4000, 7), Call(0x3E00, 7)}},
+        {"downgrade-3",
+         "before any drop file's time was read",
+         {openDrop, makeDrop, Call(0x4000, 7), Timed(0x5701, 7, laid), Call(0x3E00, 7)}},
+        {"downgrade-3",
+         "DORINFO1.DEF reads as",
+         {openDrop, Timed(0x5700, 5, now), makeDrop, Timed(0x5701, 7, now), Call(0x3E00, 7)}},
+        // The save file becomes the drop file: its time counts where it ends up.
+        {"restore-3",
+         "",
+         {openDrop, getDrop, makeSave, Call(0x4000, 6), Timed(0x5701, 6, laid), Call(0x3E00, 6),
+          Call(0x3E00, 5), Call(0x4100, 0, "DORINFO1.DEF"),
+          Call(0x5600, 0, "DORINFO1.$$$", "DORINFO1.DEF")}},
+        {"restore-3",
+         "DORINFO1.DEF was rewritten, but no 5701h",
+         {openDrop, getDrop, makeSave, Timed(0x5701, 6, laid), Call(0x3E00, 6),
+          Call(0x4100, 0, "DORINFO1.$$$"), makeDrop, Call(0x4000, 7), Call(0x3E00, 7)}},
+    };
+    for (const auto &c : kCases) {
+        CallLog log;
+        log.calls = c.calls;
+        std::string problems = KeptTimeProblems(TableCase(c.name), log);
+        if (*c.want == 0)
+            EXPECT_EQ("", problems) << c.name;
+        else
+            EXPECT_NE(std::string::npos, problems.find(c.want)) << c.name << ": " << problems;
+    }
 }
 
 // ---- The pieces of the batch -----------------------------------------------
@@ -262,10 +356,11 @@ TEST(DosboxBatch, ArgumentsPassAsWrittenAndRedirectionFollowsTheSetting) {
     std::string batch = CaseBatch(s, "C0007", &problem);
     EXPECT_EQ("", problem);
     EXPECT_NE(std::string::npos, batch.find("CD \\C0007\n"));
-    EXPECT_NE(std::string::npos, batch.find("\nC:\\EMUSHIFT.COM /I /5%% >STDOUT.TXT\n"));
+    EXPECT_NE(std::string::npos,
+              batch.find("\nC:\\TIMEHOOK.COM C:\\EMUSHIFT.COM /I /5%% >STDOUT.TXT\n"));
     s.host["stdout"] = "console";
     batch = CaseBatch(s, "C0007", &problem);
-    EXPECT_NE(std::string::npos, batch.find("\nC:\\EMUSHIFT.COM /I /5%%\n"));
+    EXPECT_NE(std::string::npos, batch.find("\nC:\\TIMEHOOK.COM C:\\EMUSHIFT.COM /I /5%%\n"));
     s.args = {"/I>X"};
     EXPECT_EQ("", CaseBatch(s, "C0007", &problem));
     EXPECT_NE("", problem);
