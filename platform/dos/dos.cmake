@@ -27,9 +27,6 @@ set(EMUSHIFT_DOS_FLAGS
   -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -malign-data=abi
   -fno-jump-tables -mstringop-strategy=rep_byte -ffunction-sections -fdata-sections
   -flto -flto-partition=one
-  # Blocks of 512 bytes gain little from copying clean blocks as they stand,
-  # and the image keeps the bytes (DOSBox runs the translating copy).
-  -DEMU_COPY_AS_IS=0
   ${EMUSHIFT_WARNINGS} -I${PROJECT_SOURCE_DIR})
 
 file(GLOB EMUSHIFT_DOS_HEADERS CONFIGURE_DEPENDS
