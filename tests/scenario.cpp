@@ -34,7 +34,8 @@ static bool SetsNoneOf(const Scenario &s, const std::vector<const char *> &keys)
 }
 
 bool Scenario::RunsOnDos() const {
-    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics", "older"});
+    return SetsNoneOf(*this,
+                      {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics", "older"});
 }
 
 bool Scenario::RunsOnWindows() const {
