@@ -4,31 +4,29 @@
 # Watcom, in watcom.cmake, from the same sources above machine.h.
 
 find_program(EMUSHIFT_DOS_CXX g++ REQUIRED)
-find_program(EMUSHIFT_DOS_LD ld REQUIRED)
 find_program(EMUSHIFT_DOS_OBJCOPY objcopy REQUIRED)
 
 set(EMUSHIFT_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(EMUSHIFT_DOS_OBJ_DIR ${CMAKE_BINARY_DIR}/dos)
 set(EMUSHIFT_COM ${CMAKE_BINARY_DIR}/EMUSHIFT.COM)
 set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
-# The largest .COM the program may grow to (the 386 image, whose 32-bit
-# operations each cost a prefix byte, is the larger of the two).
-set(EMUSHIFT_COM_LIMIT 17408)
+# The largest .COM either program may grow to: 16 KB.
+set(EMUSHIFT_COM_LIMIT 16384)
 
 # Real-mode code from a 32-bit compiler: no library, no unwinding, no
 # run-time support. Every 32-bit operation costs a prefix byte in 16-bit
-# code, so the rest is for size: arguments in registers and popped by the
-# callee, no frame pointer, 4-byte stack alignment, no jump tables, and
-# unused functions dropped at link time.
+# code, so the rest is for size: -Oz, arguments in registers and popped by
+# the callee, no frame pointer, 4-byte stack alignment, arrays at their
+# type's alignment (not the 32 bytes x86 gives big ones for vector loads), no
+# jump tables, and unused functions dropped at link time. The whole program
+# is optimised at the link (-flto, one unit): calls across files inline and
+# lose their unused arguments, which saves about a twelfth of the image.
 set(EMUSHIFT_DOS_FLAGS
-  -std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-pic -fno-exceptions -fno-rtti
+  -std=c++17 -m16 -march=i386 -Oz -ffreestanding -fno-pic -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
-  -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -fno-jump-tables
-  -mstringop-strategy=rep_byte -fno-inline-functions-called-once
-  -ffunction-sections -fdata-sections
-  # Blocks of 512 bytes gain little from copying clean blocks as they stand,
-  # and the image keeps the bytes (DOSBox runs the translating copy).
-  -DEMU_COPY_AS_IS=0
+  -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -malign-data=abi
+  -fno-jump-tables -mstringop-strategy=rep_byte -ffunction-sections -fdata-sections
+  -flto -flto-partition=one
   ${EMUSHIFT_WARNINGS} -I${PROJECT_SOURCE_DIR})
 
 file(GLOB EMUSHIFT_DOS_HEADERS CONFIGURE_DEPENDS
@@ -55,15 +53,16 @@ function(emushift_dos_object source out)
 endfunction()
 
 # Links the objects after name into the .COM file com (name.elf and a map
-# file in the object directory)
-# and checks its size against EMUSHIFT_COM_LIMIT.
+# file in the object directory), g++ compiling the whole program first and
+# handing it to ld with the .COM layout, and checks its size against
+# EMUSHIFT_COM_LIMIT.
 function(emushift_dos_program com name)
   set(elf ${EMUSHIFT_DOS_OBJ_DIR}/${name}.elf)
   add_custom_command(
     OUTPUT ${com}
-    COMMAND ${EMUSHIFT_DOS_LD} -m elf_i386 -T ${EMUSHIFT_DOS_DIR}/com.ld --gc-sections
-            --no-warn-rwx-segments
-            -Map=${elf}.map -o ${elf} ${ARGN}
+    COMMAND ${EMUSHIFT_DOS_CXX} ${EMUSHIFT_DOS_FLAGS} -nostdlib -static
+            -Wl,-T,${EMUSHIFT_DOS_DIR}/com.ld -Wl,--gc-sections -Wl,--no-warn-rwx-segments
+            -Wl,--build-id=none -Wl,-Map=${elf}.map -o ${elf} ${ARGN}
     COMMAND ${EMUSHIFT_DOS_OBJCOPY} -O binary ${elf} ${com}
     COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLIMIT=${EMUSHIFT_COM_LIMIT}
             -P ${EMUSHIFT_DOS_DIR}/check_size.cmake

@@ -94,14 +94,18 @@ no_memory:
     movw    $0x4CFF, %ax
     int     $0x21
 
-/* The body of DosInt21, DosInt10 and DosInt2F: raises INT number with the
-   registers of the CallRegs at EAX and stores them back; the carry stays. */
-    .macro RAISE number
+/* The body of DosInt21, DosInt10 and DosInt2F, shared: raises the
+   interrupt of the stub at CX ("int n; retw") with the registers of the
+   CallRegs at EAX and stores them back; the carry stays. A 16-bit near
+   call from its entries, which return to the compiler's code. */
+    .section .text.DosRaise, "ax", @progbits
+DosRaise:
     pushl   %ebx
     pushl   %esi
     pushl   %edi
     pushl   %ebp
     pushw   %es
+    movw    %cx, %bp
     movw    %ax, %si
     movw    (%si), %ax
     movw    2(%si), %bx
@@ -109,7 +113,7 @@ no_memory:
     movw    6(%si), %dx
     movw    8(%si), %di
     pushw   %si
-    int     $\number
+    callw   *%bp
     popw    %si
     movw    %ax, (%si)
     movw    %bx, 2(%si)
@@ -121,27 +125,36 @@ no_memory:
     popl    %edi
     popl    %esi
     popl    %ebx
-    .endm
+    retw
 
     .section .text.DosInt21, "ax", @progbits
     .globl DosInt21
 DosInt21:
-    RAISE   0x21
+    movw    $1f, %cx
+    callw   DosRaise
     sbbl    %eax, %eax
     negl    %eax
     retl
+1:  int     $0x21
+    retw
 
     .section .text.DosInt10, "ax", @progbits
     .globl DosInt10
 DosInt10:
-    RAISE   0x10
+    movw    $1f, %cx
+    callw   DosRaise
     retl
+1:  int     $0x10
+    retw
 
     .section .text.DosInt2F, "ax", @progbits
     .globl DosInt2F
 DosInt2F:
-    RAISE   0x2F
+    movw    $1f, %cx
+    callw   DosRaise
     retl
+1:  int     $0x2F
+    retw
 
 /* DosPeekByte(segment, offset) */
     .section .text.DosPeekByte, "ax", @progbits
