@@ -149,63 +149,27 @@ int PosixFileSetTime(int handle, const FileTime *time) {
     return futimens(handle, times) == 0 ? 0 : -1;
 }
 
-// A POSIX directory keeps no order of its own, so matches are listed oldest
-// first by modification time, then by name: the newest drop file comes
-// last and wins, as the entry a DOS directory gained last would. Each step
-// looks the directory over for the least match after the one it gave last.
-static struct {
-    bool active;
-    bool hasLast;
-    struct timespec lastTime;
-    char pattern[16];
-    char name[13];
-} search;
-
-// True when (time, name) comes before (otherTime, otherName).
-static bool ListsBefore(const struct timespec &time, const char *name,
-                        const struct timespec &otherTime, const char *otherName) {
-    if (time.tv_sec != otherTime.tv_sec) return time.tv_sec < otherTime.tv_sec;
-    if (time.tv_nsec != otherTime.tv_nsec) return time.tv_nsec < otherTime.tv_nsec;
-    return strcmp(name, otherName) < 0;
-}
+// A POSIX directory keeps no order of its own: matches come in the order
+// of OrderedSearch, newest last.
+static OrderedSearch search;
 
 const char *PosixFindNext() {
-    if (!search.active) return 0;
+    if (!OrderedSearchStep(&search)) return 0;
     DIR *dir = opendir(".");
-    bool found = false;
-    struct timespec bestTime = {0, 0};
-    char best[sizeof search.name];
     while (dir != 0) {
         struct dirent *entry = readdir(dir);
         if (entry == 0) break;
         struct stat st;
-        // An 8.3 name fits; DosNameMatches refuses every longer one.
         if (!DosNameMatches(search.pattern, entry->d_name)) continue;
         // Links count by what they point at; a dangling one is no file.
         if (stat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (search.hasLast && !ListsBefore(search.lastTime, search.name, st.st_mtim, entry->d_name))
-            continue;
-        if (found && !ListsBefore(st.st_mtim, entry->d_name, bestTime, best)) continue;
-        found = true;
-        bestTime = st.st_mtim;
-        strcpy(best, entry->d_name);
+        long long time = (long long)st.st_mtim.tv_sec * 1000000000ll + st.st_mtim.tv_nsec;
+        OrderedSearchOffer(&search, time, entry->d_name);
     }
     if (dir != 0) closedir(dir);
-    if (!found) {
-        search.active = false;
-        return 0;
-    }
-    search.hasLast = true;
-    search.lastTime = bestTime;
-    strcpy(search.name, best);
-    return search.name;
+    return OrderedSearchNext(&search);
 }
 
 const char *PosixFindFirst(const char *pattern) {
-    search.active = false;
-    search.hasLast = false;
-    if (strlen(pattern) >= sizeof search.pattern) return 0;
-    strcpy(search.pattern, pattern);
-    search.active = true;
-    return PosixFindNext();
+    return OrderedSearchStart(&search, pattern) ? PosixFindNext() : 0;
 }

@@ -134,18 +134,10 @@ int FileSetTime(int handle, const FileTime *time) {
     return file != 0 && SetFileTime(file, 0, 0, &written) ? 0 : -1;
 }
 
-// The order of the listing is the file system's (NTFS sorts by name), which
-// says nothing of which drop file is the newest; so matches are listed
-// oldest first by time of last change, then by name, as on Linux: the
-// newest comes last and wins. Each step lists the directory anew for the
-// least match after the one it gave last.
-static struct {
-    bool active;
-    bool hasLast;
-    ULONGLONG lastTime;
-    char pattern[16];
-    char name[13];
-} search;
+// The listing's own order is the file system's (NTFS sorts by name), which
+// says nothing of which drop file is the newest: matches come in the order
+// of OrderedSearch, newest last, as on Linux.
+static OrderedSearch search;
 
 // True for a listed entry the DOS search with attribute mask 0 would give.
 static bool OrdinaryFile(const WIN32_FIND_DATAA &entry) {
@@ -164,61 +156,22 @@ static bool OrdinaryFile(const WIN32_FIND_DATAA &entry) {
     return file;
 }
 
-static ULONGLONG WriteTime(const WIN32_FIND_DATAA &entry) {
-    return ((ULONGLONG)entry.ftLastWriteTime.dwHighDateTime << 32) |
-           entry.ftLastWriteTime.dwLowDateTime;
-}
-
-// True when (time, name) comes before (otherTime, otherName).
-static bool ListsBefore(ULONGLONG time, const char *name, ULONGLONG otherTime,
-                        const char *otherName) {
-    if (time != otherTime) return time < otherTime;
-    // Byte order, as on Linux; lstrcmpA would sort by the user's locale.
-    while (*name != 0 && *name == *otherName) {
-        ++name;
-        ++otherName;
-    }
-    return (unsigned char)*name < (unsigned char)*otherName;
-}
-
 const char *FindNext() {
-    if (!search.active) return 0;
+    if (!OrderedSearchStep(&search)) return 0;
     WIN32_FIND_DATAA entry;
     // Every name is listed and the DOS rule picks: Windows's own wildcards
     // also match long names through their short ones.
     HANDLE find = FindFirstFileA("*", &entry);
-    bool found = false, more = find != INVALID_HANDLE_VALUE;
-    ULONGLONG bestTime = 0;
-    char best[sizeof search.name];
-    for (; more; more = FindNextFileA(find, &entry) != 0) {
-        // An 8.3 name fits; DosNameMatches refuses every longer one.
+    for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileA(find, &entry) != 0) {
         if (!DosNameMatches(search.pattern, entry.cFileName) || !OrdinaryFile(entry)) continue;
-        ULONGLONG time = WriteTime(entry);
-        if (search.hasLast && !ListsBefore(search.lastTime, search.name, time, entry.cFileName))
-            continue;
-        if (found && !ListsBefore(time, entry.cFileName, bestTime, best)) continue;
-        found = true;
-        bestTime = time;
-        lstrcpyA(best, entry.cFileName);
+        long long time = (long long)(((ULONGLONG)entry.ftLastWriteTime.dwHighDateTime << 32) |
+                                     entry.ftLastWriteTime.dwLowDateTime);
+        OrderedSearchOffer(&search, time, entry.cFileName);
     }
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
-    if (!found) {
-        search.active = false;
-        return 0;
-    }
-    // The name is spelt as the directory holds it.
-    search.hasLast = true;
-    search.lastTime = bestTime;
-    lstrcpyA(search.name, best);
-    return search.name;
+    return OrderedSearchNext(&search);
 }
 
 const char *FindFirst(const char *pattern) {
-    search.active = false;
-    search.hasLast = false;
-    int length = lstrlenA(pattern);
-    if (length >= (int)sizeof search.pattern) return 0;
-    lstrcpyA(search.pattern, pattern);
-    search.active = true;
-    return FindNext();
+    return OrderedSearchStart(&search, pattern) ? FindNext() : 0;
 }
