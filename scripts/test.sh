@@ -5,7 +5,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-sh "$top/scripts/install-test-deps.sh"
+sh "$top/scripts/install-deps.sh" test
 jobs=${EMUSHIFT_JOBS:-$(nproc)}
 
 # A build directory of its own with the tests forced on, so that a build/

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Builds EMUSHIFT and runs it on the sample drop file in a scratch directory:
+# Installs what the build needs, builds EMUSHIFT and runs it on the sample drop file in a scratch directory:
 # /D shows it, /I lowers its emulation, /D shows it again, /O puts it back.
 # Each command is named before its screen (every run clears the screen) and
 # followed by its exit status; the build's sizes and all the statuses are
 # summed up at the end, where no screen clears them away.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+sh "$top/scripts/install-deps.sh" build
 echo "Building EMUSHIFT in $top/build (without the tests) ..."
 cmake -S "$top" -B "$top/build" -DEMUSHIFT_TESTS=OFF >/dev/null
 cmake --build "$top/build" -j"$(nproc)" >/dev/null

@@ -1,0 +1,51 @@
+#!/bin/sh
+# Installs what EMUSHIFT needs on Debian.
+#   sh scripts/install-deps.sh build   the build: the compiler and binutils,
+#                                      CMake and make, musl (the small
+#                                      Linux program)
+#   sh scripts/install-deps.sh test    the build and every test: GoogleTest,
+#                                      tmux (terminal test), DOSBox (DOS
+#                                      test), what the release needs, and
+#                                      for the Windows programs the MinGW-w64
+#                                      cross compilers and Wine (wine32 for
+#                                      the 32-bit program, an i386 package)
+# The benchmark and the fuzzer install their own tools.
+set -eu
+case "${1:-}" in
+build | test) ;;
+*)
+    echo "usage: sh scripts/install-deps.sh build|test" >&2
+    exit 2
+    ;;
+esac
+build="g++ binutils cmake make musl-tools"
+packages="libgtest-dev tmux dosbox"
+# The release: mandoc and man-db (man page check), lintian and dpkg-dev (the
+# Debian package), zip and unzip (the DOS archive), console-data (the VGA
+# font of the screen pictures), zlib.
+packages="$packages mandoc man-db lintian dpkg-dev zip unzip console-data zlib1g-dev"
+windows="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# Installs those of the packages named in $2 that are missing, with the
+# apt-get options in $1.
+install() {
+    missing=""
+    for p in $2; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+    done
+    [ -n "$missing" ] || return 0
+    case "$missing" in
+    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 ||
+        $sudo dpkg --add-architecture i386 ;;
+    esac
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        $1 $missing
+}
+install "" "$build"
+[ "$1" = test ] || exit 0
+install "" "$packages"
+# Wine's recommendations (fonts, sound, media) are of no use headless.
+install --no-install-recommends "$windows"
