@@ -21,13 +21,6 @@
 #define EMU_STREAM_BUFFER 512
 #endif
 
-// 1: a text copy writes a block that needs no translation (no lone CR, no
-// lone LF, no Ctrl-Z) as it stands, which makes big files cheap; 0: every
-// block goes through the translating copy, which gives the same bytes.
-#ifndef EMU_COPY_AS_IS
-#define EMU_COPY_AS_IS 1
-#endif
-
 // Bytes of the standard output stream's block buffer when it is redirected.
 #ifndef EMU_STDOUT_BUFFER
 #define EMU_STDOUT_BUFFER 512

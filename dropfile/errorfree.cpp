@@ -27,7 +27,7 @@ static short ReadErrorFreeByte(Stream *stream) {
     int byte = StreamReadByteAt(stream, kErrorFreeOffset);
     if (byte >= 0) return (short)byte;
     // Shorter than the RemoteAccess 2.x record: its size tells its layout.
-    for (unsigned i = 0; i < sizeof kOtherLayouts / sizeof kOtherLayouts[0]; ++i) {
+    for (int i = 0; i < EMU_COUNT(kOtherLayouts); ++i) {
         const ExitInfoLayout &layout = kOtherLayouts[i];
         if (StreamReadByteAt(stream, layout.size - 1) >= 0 &&
             StreamReadByteAt(stream, layout.size) < 0)

@@ -201,7 +201,7 @@ void StreamCopyRest(Stream *input, Stream *output) {
         }
         const char *in = input->buffer + input->start;
         const char *const held = input->buffer + input->fill;
-        if (EMU_COPY_AS_IS && input->text && output->text) {
+        if (input->text && output->text) {
             // Most blocks of a drop file are lines ended by CR LF, which the
             // copy gives back byte for byte. An LF first (its CR ended the
             // block before) and a CR last (its LF starts the next block) go
