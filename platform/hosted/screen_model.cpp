@@ -27,7 +27,7 @@ void ScreenScrollUp(int lines, unsigned char attr) {
                 r + lines < Screen.rows ? Screen.cells[r + lines][c] : ScreenCell{' ', attr};
 }
 
-void ScreenTeletype(unsigned char c) {
+static void TeletypeByte(unsigned char c) {
     switch (c) {
     case 7: ++Screen.bells; return;
     case 8:
@@ -48,4 +48,9 @@ void ScreenTeletype(unsigned char c) {
         ScreenScrollUp(1, Screen.cells[Screen.rows - 1][Screen.col].attr);
         Screen.row = Screen.rows - 1;
     }
+}
+
+void ScreenTeletype(const char *data, int length) {
+    for (int i = 0; i < length; ++i)
+        TeletypeByte((unsigned char)data[i]);
 }

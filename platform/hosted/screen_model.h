@@ -28,9 +28,9 @@ void ScreenReset(int rows, int cols);
 // Scrolls the whole screen up by lines, blanking in attr; 0 blanks it all.
 void ScreenScrollUp(int lines, unsigned char attr);
 
-// Writes one byte as the BIOS teletype does (the path DOS's console device
-// takes): bell, backspace, LF, CR, or a glyph that keeps the cell's attribute,
-// with wrap and scroll.
-void ScreenTeletype(unsigned char c);
+// Writes length bytes as the BIOS teletype does (the path DOS's console
+// device takes): bell, backspace, LF, CR, or a glyph that keeps the cell's
+// attribute, with wrap and scroll.
+void ScreenTeletype(const char *data, int length);
 
 #endif

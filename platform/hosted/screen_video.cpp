@@ -1,6 +1,7 @@
 // The BIOS side of the screen for the hosted targets: cursor, attribute,
 // write-at-cursor, scroll and bell, all on the cell model. Each target adds
-// its own mode query, direct path and sync (see os_linux.cpp, os_test.cpp).
+// its own sync, and a mode query and direct path (screen_direct.cpp for
+// Linux and Windows, os_test.cpp for the test platform).
 #include "platform/hosted/screen_model.h"
 #include "platform/os.h"
 

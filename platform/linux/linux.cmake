@@ -33,12 +33,8 @@ if(EMUSHIFT_LINUX_MODE STREQUAL "musl")
   set(musl_compile -specs=${EMUSHIFT_MUSL_SPECS} -fno-threadsafe-statics)
   list(APPEND EMUSHIFT_LINUX_COMPILE ${musl_compile})
 
-  add_library(emushift_core_musl STATIC ${EMUSHIFT_CORE_SOURCES})
-  target_include_directories(emushift_core_musl PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(emushift_core_musl PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}
-                         ${EMUSHIFT_LINUX_COMPILE})
-  target_compile_definitions(emushift_core_musl PUBLIC EMU_STREAM_BUFFER=65536
-                             EMU_STDOUT_BUFFER=512)
+  emushift_core(emushift_core_musl ${EMUSHIFT_HOSTED_BUFFERS})
+  target_compile_options(emushift_core_musl PRIVATE ${EMUSHIFT_LINUX_COMPILE})
   add_library(emushift_hosted_musl STATIC ${EMUSHIFT_HOSTED_SOURCES})
   target_include_directories(emushift_hosted_musl PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(emushift_hosted_musl PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}

@@ -146,20 +146,6 @@ static void StartTerminal() {
 
 // ---- Screen --------------------------------------------------------------
 
-void VideoQueryMode(VideoMode *mode) {
-    mode->rows = Screen.rows;
-    mode->cols = Screen.cols;
-    mode->text = true;
-}
-
-void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
-    Screen.cells[row][col] = {ch, attr};
-}
-
-void VideoPokeScrollUp(unsigned char attr) {
-    ScreenScrollUp(1, attr);
-}
-
 void VideoSync() {
     TermSync();
 }
@@ -177,8 +163,7 @@ int FileRead(int handle, char *buffer, int capacity) {
 int FileWrite(int handle, const char *data, int length) {
     if (handle == kStdoutHandle && stdoutIsConsole) {
         // DOS's console device: the bytes move the same cursor the writer uses.
-        for (int i = 0; i < length; ++i)
-            ScreenTeletype((unsigned char)data[i]);
+        ScreenTeletype(data, length);
         TermSync();
         return length;
     }

@@ -87,8 +87,7 @@ int FileRead(int handle, char *buffer, int capacity) {
 
 int FileWrite(int handle, const char *data, int length) {
     if (handle == kStdoutHandle && TestHost.stdoutIsConsole) {
-        for (int i = 0; i < length; ++i)
-            ScreenTeletype((unsigned char)data[i]);
+        ScreenTeletype(data, length);
         if (FILE *copy = fopen(TestHost.stdoutCopyPath, "ab")) {
             fwrite(data, 1, (size_t)length, copy);
             fclose(copy);

@@ -105,22 +105,7 @@ void ConsoleScreenSync() {
     SetConsoleCursorPosition(con.console, cursor);
 }
 
-// ---- Screen: the direct path and the sync of os.h ---------------------------
-
-void VideoQueryMode(VideoMode *mode) {
-    mode->rows = Screen.rows;
-    mode->cols = Screen.cols;
-    mode->text = true;
-}
-
-void VideoPokeCell(int row, int col, unsigned char ch, unsigned char attr) {
-    Screen.cells[row][col].ch = ch;
-    Screen.cells[row][col].attr = attr;
-}
-
-void VideoPokeScrollUp(unsigned char attr) {
-    ScreenScrollUp(1, attr);
-}
+// ---- Screen: the sync of os.h (the direct path is screen_direct.cpp) --------
 
 void VideoSync() {
     ConsoleScreenSync();

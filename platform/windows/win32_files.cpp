@@ -78,8 +78,7 @@ int FileRead(int handle, char *buffer, int capacity) {
 int FileWrite(int handle, const char *data, int length) {
     if (handle == kStdoutHandle && ConsoleScreenIsStdout()) {
         // DOS's console device: the bytes move the same cursor the writer uses.
-        for (int i = 0; i < length; ++i)
-            ScreenTeletype((unsigned char)data[i]);
+        ScreenTeletype(data, length);
         ConsoleScreenSync();
         return length;
     }

@@ -9,19 +9,16 @@
 set(EMUSHIFT_WINDOWS_COMPILE -ffunction-sections)
 set(EMUSHIFT_WINDOWS_LINK -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
 
-add_library(emushift_core STATIC ${EMUSHIFT_CORE_SOURCES})
-target_include_directories(emushift_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(emushift_core PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}
-                       ${EMUSHIFT_WINDOWS_COMPILE})
-# As on Linux: large file blocks, standard output in 512-byte blocks.
-target_compile_definitions(emushift_core PUBLIC EMU_STREAM_BUFFER=65536 EMU_STDOUT_BUFFER=512)
+emushift_core(emushift_core ${EMUSHIFT_HOSTED_BUFFERS})
+target_compile_options(emushift_core PRIVATE ${EMUSHIFT_WINDOWS_COMPILE})
 
 add_executable(emushift
   frame/banner.cpp
   platform/windows/console_screen.cpp platform/windows/os_windows.cpp
   platform/windows/win32_files.cpp
   platform/hosted/cp437.cpp platform/hosted/dos5_probes.cpp platform/hosted/dos_names.cpp
-  platform/hosted/screen_model.cpp platform/hosted/screen_video.cpp)
+  platform/hosted/screen_direct.cpp platform/hosted/screen_model.cpp
+  platform/hosted/screen_video.cpp)
 target_link_libraries(emushift PRIVATE emushift_core)
 target_compile_options(emushift PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}
                        ${EMUSHIFT_WINDOWS_COMPILE})
