@@ -31,19 +31,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The DOS programs are data to a Linux system: copied to a DOS machine or
-# an emulator's drive, never run here. They and the DOS archive wait for the
-# end of the top directory, when every program target is known.
-function(emushift_release_dos)
-  set(share ${CMAKE_INSTALL_DATADIR}/emushift/dos)
-  if(TARGET emushift_com)
-    install(FILES ${EMUSHIFT_COM} DESTINATION ${share})
-  endif()
-  if(TARGET emushift_com_8086)
-    install(FILES ${EMUSHIFT_COM_8086} DESTINATION ${share}/8086)
-  endif()
-  include(${EMUSHIFT_PACKAGING_DIR}/dos_archive.cmake)
-endfunction()
-cmake_language(DEFER CALL emushift_release_dos)
+# an emulator's drive, never run here.
+set(EMUSHIFT_DOS_SHARE ${CMAKE_INSTALL_DATADIR}/emushift/dos)
+if(TARGET emushift_com)
+  install(FILES ${EMUSHIFT_COM} DESTINATION ${EMUSHIFT_DOS_SHARE})
+endif()
+if(TARGET emushift_com_8086)
+  install(FILES ${EMUSHIFT_COM_8086} DESTINATION ${EMUSHIFT_DOS_SHARE}/8086)
+endif()
+include(${EMUSHIFT_PACKAGING_DIR}/dos_archive.cmake)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -16,10 +16,7 @@ if [ -z "${EMUSHIFT_BENCH_DETACHED:-}" ]; then
 fi
 # hyperfine times the runs, GNU time measures peak memory.
 if ! command -v hyperfine >/dev/null 2>&1 || [ ! -x /usr/bin/time ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq hyperfine time
+    sh "$top/scripts/install-deps.sh" bench
 fi
 if [ ! -x "$build/emushift" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

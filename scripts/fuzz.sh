@@ -9,12 +9,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-3600}
 instances=${2:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}
-if ! command -v afl-fuzz >/dev/null 2>&1; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq afl++
-fi
+command -v afl-fuzz >/dev/null 2>&1 || sh "$top/scripts/install-deps.sh" fuzz
 
 # Every third instance runs under AddressSanitizer and UBSan; the others
 # under UBSan alone, which costs a quarter of ASan's time per execution.

@@ -9,12 +9,13 @@
 #                                      for the Windows programs the MinGW-w64
 #                                      cross compilers and Wine (wine32 for
 #                                      the 32-bit program, an i386 package)
-# The benchmark and the fuzzer install their own tools.
+#   sh scripts/install-deps.sh bench   hyperfine and GNU time (bench.sh)
+#   sh scripts/install-deps.sh fuzz    AFL++ (fuzz.sh)
 set -eu
 case "${1:-}" in
-build | test) ;;
+build | test | bench | fuzz) ;;
 *)
-    echo "usage: sh scripts/install-deps.sh build|test" >&2
+    echo "usage: sh scripts/install-deps.sh build|test|bench|fuzz" >&2
     exit 2
     ;;
 esac
@@ -44,6 +45,16 @@ install() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
         $1 $missing
 }
+case "$1" in
+bench)
+    install "" "hyperfine time"
+    exit 0
+    ;;
+fuzz)
+    install "" "afl++"
+    exit 0
+    ;;
+esac
 install "" "$build"
 [ "$1" = test ] || exit 0
 install "" "$packages"

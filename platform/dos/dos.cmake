@@ -9,6 +9,8 @@ find_program(EMUSHIFT_DOS_OBJCOPY objcopy REQUIRED)
 set(EMUSHIFT_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(EMUSHIFT_DOS_OBJ_DIR ${CMAKE_BINARY_DIR}/dos)
 set(EMUSHIFT_COM ${CMAKE_BINARY_DIR}/EMUSHIFT.COM)
+# Its link map, which emushift_dos_program writes beside its ELF file.
+set(EMUSHIFT_COM_MAP ${EMUSHIFT_DOS_OBJ_DIR}/emushift.elf.map)
 set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
 # The largest .COM either program may grow to: 16 KB.
 set(EMUSHIFT_COM_LIMIT 16384)

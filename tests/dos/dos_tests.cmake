@@ -79,7 +79,7 @@ target_compile_definitions(emushift_8086_isa_tests PRIVATE
   EMUSHIFT_COM_8086_PATH="${EMUSHIFT_COM_8086}"
   EMUSHIFT_COM_8086_MAP="${EMUSHIFT_8086_MAP}"
   EMUSHIFT_COM_386_PATH="${EMUSHIFT_COM}"
-  EMUSHIFT_COM_386_MAP="${EMUSHIFT_DOS_OBJ_DIR}/emushift.elf.map")
+  EMUSHIFT_COM_386_MAP="${EMUSHIFT_COM_MAP}")
 add_dependencies(emushift_8086_isa_tests emushift_com_8086 emushift_com)
 add_test(NAME emushift_8086_isa_tests COMMAND emushift_8086_isa_tests)
 

@@ -41,7 +41,7 @@ if(TARGET emushift_dos_tests)
   target_link_libraries(emushift_zip_tests PRIVATE emushift_scenario GTest::gtest_main)
   target_compile_options(emushift_zip_tests PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(emushift_zip_tests PRIVATE
-    EMUSHIFT_ZIP_PATH="${CMAKE_BINARY_DIR}/EMUSH500.ZIP"
+    EMUSHIFT_ZIP_PATH="${EMUSHIFT_ZIP}"
     EMUSHIFT_ZIP_8086=$<BOOL:$<TARGET_EXISTS:emushift_com_8086>>
     EMUSHIFT_DOS_SOURCES="${PROJECT_SOURCE_DIR}/packaging/dos"
     EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE"
