@@ -4,11 +4,30 @@
 
 #include <ctype.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 const std::vector<std::string> kBatchFiles = {"STDOUT.TXT", "STATUS.TXT", "SCREEN.BIN"};
+
+bool WriteBatch(const std::string &path, const std::string &batch) {
+    std::string dos;
+    for (char c : batch) {
+        if (c == '\n') dos += '\r';
+        dos += c;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << dos;
+    return out.good();
+}
+
+double Now() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
 
 std::string CaseCommand(const Scenario &s, const std::string &program, std::string *problem) {
     std::string command = program;

@@ -14,6 +14,13 @@
 // Files the batch itself leaves in a case's directory.
 extern const std::vector<std::string> kBatchFiles;
 
+// Writes batch to path as the command interpreters read it, each LF as
+// CR LF; false when the file cannot be written.
+bool WriteBatch(const std::string &path, const std::string &batch);
+
+// Seconds on the monotonic clock, for the runners' deadlines.
+double Now();
+
 // The highest errorlevel the batch tests; a status shown as this one may
 // be any status from it up.
 enum { kTopLevel = 6 };

@@ -443,9 +443,8 @@ TEST(FullDiskSequences, NoRunLosesTheDropFile) {
             RunResult result = RunProgramIn({arg}, TestHostSettings(), work, dir.path());
             std::map<std::string, std::string> files = FilesIn(work);
             ++runs;
-            bool kept = result.status == 2
-                            ? files.count("DORINFO1.DEF") && SameText(files["DORINFO1.DEF"], text)
-                            : KeepsText(files, "DORINFO1.DEF", text);
+            bool kept = result.status == 2 ? DropHoldsOneOf(files, {text})
+                                           : KeepsText(files, "DORINFO1.DEF", text);
             if (result.status == 2) ++failed;
             if (!kept) {
                 ++lost;

@@ -1,5 +1,6 @@
 // Reading the scenario table and its fixtures, comparing files left behind,
-// and the reviewable text form of a screen that the golden files hold.
+// the reviewable text form of a screen that the golden files hold, and the
+// output of the shell commands the runners start.
 #include "scenario.h"
 
 #include <ctype.h>
@@ -148,6 +149,12 @@ std::string ReadFileBytes(const std::string &path) {
 void WriteFileBytes(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+Scenario FindScenario(const std::string &name) {
+    for (const Scenario &s : LoadScenarios())
+        if (s.name == name) return s;
+    return Scenario();
 }
 
 std::string FixtureBytes(const std::string &fixture) {
@@ -311,6 +318,20 @@ std::string CompareGolden(const std::string &path, const std::string &text) {
     std::string want = ReadFileBytes(path);
     if (want == text) return "";
     return "screen differs from " + path + "\n--- want\n" + want + "--- have\n" + text;
+}
+
+std::string CommandOutput(const std::string &command, int *status) {
+    std::string out;
+    int result = -1;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char block[4096];
+        size_t got;
+        while ((got = fread(block, 1, sizeof block, pipe)) > 0)
+            out.append(block, got);
+        result = pclose(pipe);
+    }
+    if (status != nullptr) *status = result;
+    return out;
 }
 
 void PrintTo(const Scenario &scenario, std::ostream *out) {

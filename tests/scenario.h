@@ -66,6 +66,10 @@ std::string TestDataDir();
 // Reads tests/scenarios/cases.txt. Aborts the test run on a malformed row.
 std::vector<Scenario> LoadScenarios();
 
+// The row of the table named name; a Scenario without a name when the table
+// has none.
+Scenario FindScenario(const std::string &name);
+
 // Bytes of tests/fixtures/NAME.
 std::string FixtureBytes(const std::string &fixture);
 
@@ -115,6 +119,11 @@ std::string GoldenScreenPath(const Scenario &scenario);
 // Compares text with the golden file; with EMUSHIFT_UPDATE_GOLDEN=1 in the
 // environment writes the golden file instead. Empty when they agree.
 std::string CompareGolden(const std::string &path, const std::string &text);
+
+// Runs command through the shell and returns what it wrote to standard
+// output, "" when it cannot start; the status pclose gives goes to *status
+// (-1 when it cannot start).
+std::string CommandOutput(const std::string &command, int *status = nullptr);
 
 // A C-escaped rendering of bytes ("\r\n\a" and \xNN), for messages.
 std::string Escape(const std::string &bytes);

@@ -14,18 +14,6 @@
 
 namespace {
 
-std::string Capture(const std::string &command) {
-    std::string text;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char chunk[4096];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-            text.append(chunk, got);
-        pclose(pipe);
-    }
-    return text;
-}
-
 class TerminalTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -50,7 +38,7 @@ class TerminalTest : public testing::Test {
         for (int i = 0; i < 200 && access(done.c_str(), F_OK) != 0; ++i)
             usleep(50000);
         EXPECT_EQ(0, access(done.c_str(), F_OK)) << "the program did not finish";
-        return Capture("tmux -S '" + socket_ + "' capture-pane -p -e");
+        return CommandOutput("tmux -S '" + socket_ + "' capture-pane -p -e");
     }
 
     // Ends this tmux server and takes a socket of its own for the next one,
@@ -75,7 +63,7 @@ TEST_F(TerminalTest, UsageScreenInColourWhileStdoutGetsTheBell) {
     EXPECT_NE(std::string::npos, screen.find("\x1b[92m RemoteAccess 1.xx/2.xx")) << screen;
     EXPECT_NE(std::string::npos, screen.find("\x1b[93mEMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]"))
         << screen;
-    std::string plain = Capture("tmux -S '" + socket_ + "' capture-pane -p");
+    std::string plain = CommandOutput("tmux -S '" + socket_ + "' capture-pane -p");
     EXPECT_NE(std::string::npos,
               plain.find("\n         EMUSHIFT /D   display contents of DORINFO1.DEF file.\n"))
         << plain;
@@ -88,7 +76,7 @@ TEST_F(TerminalTest, StdoutOnTheSameTerminalMovesTheCursor) {
     RunInPane(std::string(EMUSHIFT_PROGRAM) + " /I /D; echo rc=\\$?");
     // The downgrade's "\n\n" on standard output leaves a blank line before
     // the display's heading, and the shell's echo starts in the left column.
-    std::string plain = Capture("tmux -S '" + socket_ + "' capture-pane -p");
+    std::string plain = CommandOutput("tmux -S '" + socket_ + "' capture-pane -p");
     EXPECT_NE(std::string::npos,
               plain.find("-\xE2\x96\xBA ANSI\n\n\xE2\x96\xA0 current contents of DORINFO1.DEF"))
         << plain;
@@ -103,7 +91,7 @@ TEST_F(TerminalTest, HelpSwitchesShowTheUsageScreen) {
     const char *const kArgs[3] = {"/?", "--help", "-h"};
     for (int i = 0; i < 3; ++i) {
         RunInPane(std::string(EMUSHIFT_PROGRAM) + " " + kArgs[i] + "; echo rc=\\$?");
-        plain[i] = Capture("tmux -S '" + socket_ + "' capture-pane -p");
+        plain[i] = CommandOutput("tmux -S '" + socket_ + "' capture-pane -p");
         NextServer();
     }
     EXPECT_NE(std::string::npos, plain[0].find("EMUSHIFT /D   display contents")) << plain[0];
@@ -111,22 +99,25 @@ TEST_F(TerminalTest, HelpSwitchesShowTheUsageScreen) {
     EXPECT_EQ(plain[0], plain[1]);
     EXPECT_EQ(plain[0], plain[2]);
     RunInPane(std::string(EMUSHIFT_PROGRAM) + " --x");
-    EXPECT_NE(std::string::npos,
-              Capture("tmux -S '" + socket_ + "' capture-pane -p").find(" invalid parameter!"));
+    EXPECT_NE(
+        std::string::npos,
+        CommandOutput("tmux -S '" + socket_ + "' capture-pane -p").find(" invalid parameter!"));
 }
 
 // NO_COLOR takes the colours away and leaves the text and the cursor as
 // they are.
 TEST_F(TerminalTest, NoColorLeavesTheTextAlone) {
     std::string coloured = RunInPane(std::string(EMUSHIFT_PROGRAM) + " /?");
-    std::string plain = Capture("tmux -S '" + socket_ + "' capture-pane -p");
-    std::string cursor = Capture("tmux -S '" + socket_ + "' display -p '#{cursor_x} #{cursor_y}'");
+    std::string plain = CommandOutput("tmux -S '" + socket_ + "' capture-pane -p");
+    std::string cursor =
+        CommandOutput("tmux -S '" + socket_ + "' display -p '#{cursor_x} #{cursor_y}'");
     NextServer();
     std::string bare = RunInPane("NO_COLOR=1 " + std::string(EMUSHIFT_PROGRAM) + " /?");
     EXPECT_NE(std::string::npos, coloured.find("\x1b[")) << coloured;
     EXPECT_EQ(std::string::npos, bare.find("\x1b[")) << bare;
-    EXPECT_EQ(plain, Capture("tmux -S '" + socket_ + "' capture-pane -p"));
-    EXPECT_EQ(cursor, Capture("tmux -S '" + socket_ + "' display -p '#{cursor_x} #{cursor_y}'"));
+    EXPECT_EQ(plain, CommandOutput("tmux -S '" + socket_ + "' capture-pane -p"));
+    EXPECT_EQ(cursor,
+              CommandOutput("tmux -S '" + socket_ + "' display -p '#{cursor_x} #{cursor_y}'"));
 }
 
 // --version writes the banner's first line to standard output and ends with

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "batch_cases.h"
 #include "dosbox_runner.h"
 #include "scenario.h"
 
@@ -102,9 +102,9 @@ uint32_t GetWord(const std::string &bytes, size_t at) {
 } // namespace
 
 TEST(Arith8086, HelpersGiveWhatCxxGives) {
-    char name[] = "/tmp/emushift-arith-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(name));
-    const std::string dir = name;
+    ScratchDir scratch("emushift-arith", "EMUSHIFT_KEEP_DOSBOX");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string &dir = scratch.path();
     std::vector<Pair> pairs = Pairs();
     std::string input;
     for (const Pair &p : pairs) {
@@ -119,8 +119,6 @@ TEST(Arith8086, HelpersGiveWhatCxxGives) {
     std::string output = ReadFileBytes(dir + "/ARITH.OUT");
     // DOSBox creates the file of a redirection even when the IF is false.
     bool failed = ReadFileBytes(dir + "/STATUS.TXT").find("failed") != std::string::npos;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     ASSERT_TRUE(run.finished) << run.log;
     ASSERT_FALSE(failed) << "ARITH.COM ended with a failure status";
     ASSERT_EQ(pairs.size() * kResults * 4, output.size());

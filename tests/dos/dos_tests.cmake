@@ -72,7 +72,7 @@ emushift_dosbox_test(emushift_dos8086_tests emushift_com_8086 ${EMUSHIFT_COM_808
                      EMUSHIFT_VARIANT_8086)
 
 add_executable(emushift_8086_isa_tests ${CMAKE_CURRENT_LIST_DIR}/isa_test.cpp)
-target_link_libraries(emushift_8086_isa_tests PRIVATE GTest::gtest_main)
+target_link_libraries(emushift_8086_isa_tests PRIVATE emushift_scenario GTest::gtest_main)
 target_compile_options(emushift_8086_isa_tests PRIVATE ${EMUSHIFT_WARNINGS})
 target_compile_definitions(emushift_8086_isa_tests PRIVATE
   EMUSHIFT_OBJDUMP="${EMUSHIFT_OBJDUMP}"

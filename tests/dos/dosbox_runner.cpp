@@ -6,30 +6,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-static double Now() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
-}
-
-static bool WriteBatch(const std::string &path, const std::string &batch) {
-    std::string dos;
-    for (char c : batch) {
-        if (c == '\n') dos += '\r';
-        dos += c;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << dos;
-    return out.good();
-}
 
 static std::string ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

@@ -235,13 +235,6 @@ static CallRecord Timed(unsigned short ax, unsigned short handle, unsigned long 
     return c;
 }
 
-static Scenario TableCase(const std::string &name) {
-    for (const Scenario &s : LoadScenarios())
-        if (s.name == name) return s;
-    ADD_FAILURE() << "no case " << name;
-    return Scenario();
-}
-
 TEST(DosboxCallLog, EveryRewrittenDropFileGetsTheTimeItHad) {
     const unsigned long laid = DosTimeOf(LaidOutTime(Scenario(), "DORINFO1.DEF"));
     const unsigned long now = DosTimeOf(time(0));
@@ -287,7 +280,9 @@ TEST(DosboxCallLog, EveryRewrittenDropFileGetsTheTimeItHad) {
     for (const auto &c : kCases) {
         CallLog log;
         log.calls = c.calls;
-        std::string problems = KeptTimeProblems(TableCase(c.name), log);
+        Scenario s = FindScenario(c.name);
+        if (s.name != c.name) ADD_FAILURE() << "no case " << c.name;
+        std::string problems = KeptTimeProblems(s, log);
         if (*c.want == 0)
             EXPECT_EQ("", problems) << c.name;
         else

@@ -8,11 +8,12 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "scenario.h"
 
 // A .COM is loaded at offset 100h of its segment.
 enum { kLoadOffset = 0x100 };
@@ -26,13 +27,6 @@ struct Instruction {
     std::vector<unsigned char> bytes;
     std::string text; // the disassembler's mnemonic and operands
 };
-
-static std::string ReadText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The code range a link map gives: Open Watcom's segment table line of _TEXT
 // ("_TEXT  CODE  DGROUP  0000:0000  0000211b", which counts the 100h bytes
@@ -127,7 +121,7 @@ static std::vector<std::string> Findings(const std::vector<Instruction> &code) {
 
 static std::vector<std::string> CheckProgram(const std::string &com, const std::string &map,
                                              size_t *instructions) {
-    CodeRange range = CodeRangeFromMap(ReadText(map));
+    CodeRange range = CodeRangeFromMap(ReadFileBytes(map));
     EXPECT_LT(range.start, range.end) << "no code range in " << map;
     std::vector<Instruction> code = Disassemble(com, range);
     *instructions = code.size();

@@ -3,52 +3,30 @@
 // the unpacked EMUSHIFT.COM shows the usage screen in DOSBox.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <set>
 
+#include "batch_cases.h"
 #include "dosbox_runner.h"
 #include "platform/hosted/cp437.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
 
-// The output of a shell command, or "" when it cannot start.
-static std::string CommandOutput(const std::string &command) {
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char block[1024];
-        size_t got;
-        while ((got = fread(block, 1, sizeof block, pipe)) > 0)
-            out.append(block, got);
-        pclose(pipe);
-    }
-    return out;
-}
-
-// The archive unpacked once into a scratch directory for every test.
+// The archive unpacked once into a scratch directory for every test, which
+// goes away when the test program ends (EMUSHIFT_KEEP_DOSBOX=1 keeps it);
+// "" when unzip fails.
 static const std::string &Unpacked() {
-    static std::string dir;
-    if (!dir.empty()) return dir;
-    char name[] = "/tmp/emushift-zip-XXXXXX";
-    if (mkdtemp(name) == 0) return dir;
-    std::string command = "unzip -q '" EMUSHIFT_ZIP_PATH "' -d '" + std::string(name) + "'";
-    if (system(command.c_str()) == 0) dir = name;
+    static ScratchDir scratch("emushift-zip", "EMUSHIFT_KEEP_DOSBOX");
+    static const std::string dir = [] {
+        if (scratch.path().empty()) return std::string();
+        std::string command = "unzip -q '" EMUSHIFT_ZIP_PATH "' -d '" + scratch.path() + "'";
+        return system(command.c_str()) == 0 ? scratch.path() : std::string();
+    }();
     return dir;
 }
-
-// Removes the unpacked archive when the last test is done.
-class UnpackedCleanup : public testing::Environment {
-  public:
-    void TearDown() override {
-        std::error_code ignored;
-        if (!Unpacked().empty()) fs::remove_all(Unpacked(), ignored);
-    }
-};
-static testing::Environment *const kCleanup =
-    testing::AddGlobalTestEnvironment(new UnpackedCleanup);
 
 TEST(DosArchive, HoldsTheReleaseFiles) {
     std::set<std::string> want = {"EMUSHIFT.COM", "EMUSHIFT.DOC", "FILE_ID.DIZ", "LICENSE.TXT",

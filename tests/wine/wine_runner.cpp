@@ -3,43 +3,22 @@
 #include "wine_runner.h"
 
 #include <stdio.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <fstream>
-
+#include "batch_cases.h"
 #include "platform/hosted/cp437.h"
-
-static double Now() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
-}
-
-// Runs a shell command line; returns what it wrote to standard output and
-// error, and its status in *status.
-static std::string Shell(const std::string &command, int *status = 0) {
-    std::string text;
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == 0) return "cannot run " + command;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        text.append(chunk, got);
-    int result = pclose(pipe);
-    if (status != 0) *status = result;
-    return text;
-}
 
 WinePrefix::WinePrefix(const std::string &dir) : dir_(dir) {
     int status = -1;
     // Without Mono and Gecko wineboot asks no questions and is done sooner.
-    log_ = Shell(Env() + " timeout 300 " EMUSHIFT_WINE " wineboot -i", &status);
+    std::string command = Env() + " timeout 300 " EMUSHIFT_WINE " wineboot -i 2>&1";
+    log_ = CommandOutput(command, &status);
+    if (status == -1) log_ = "cannot run " + command;
     ok_ = status == 0;
 }
 
 WinePrefix::~WinePrefix() {
-    Shell(Env() + " " EMUSHIFT_WINESERVER " -k");
+    CommandOutput(Env() + " " EMUSHIFT_WINESERVER " -k 2>&1");
 }
 
 std::string WinePrefix::Env() const {
@@ -50,26 +29,21 @@ std::string WinePrefix::Env() const {
 WineConsoleRun WinePrefix::RunInConsole(const std::string &dir, const std::string &batch,
                                         double timeoutSeconds) const {
     WineConsoleRun run;
-    std::string dos;
-    for (char c : batch) {
-        if (c == '\n') dos += '\r';
-        dos += c;
-    }
-    std::ofstream(dir + "/RUN.BAT", std::ios::binary | std::ios::trunc) << dos;
+    WriteBatch(dir + "/RUN.BAT", batch);
     std::string socket = dir + "/tmux.sock", done = dir + "/tmux.done";
     std::string tmux = "env -u TMUX tmux -f /dev/null -S '" + socket + "'";
     std::string inPane = "cd '" + dir + "' && " + Env() +
                          " " EMUSHIFT_WINE " cmd /c RUN.BAT; touch '" + done + "'; sleep 3600";
     double start = Now();
-    Shell(tmux + " new-session -d -x 80 -y 25 \"" + inPane + "\"");
+    CommandOutput(tmux + " new-session -d -x 80 -y 25 \"" + inPane + "\" 2>&1");
     while (access(done.c_str(), F_OK) != 0 && Now() - start < timeoutSeconds)
         usleep(50000);
     run.seconds = Now() - start;
     run.finished = access(done.c_str(), F_OK) == 0;
-    run.pane = Shell(tmux + " capture-pane -p -e");
-    sscanf(Shell(tmux + " display -p '#{cursor_y} #{cursor_x}'").c_str(), "%d %d", &run.cursorRow,
-           &run.cursorCol);
-    Shell(tmux + " kill-server");
+    run.pane = CommandOutput(tmux + " capture-pane -p -e 2>&1");
+    sscanf(CommandOutput(tmux + " display -p '#{cursor_y} #{cursor_x}' 2>&1").c_str(), "%d %d",
+           &run.cursorRow, &run.cursorCol);
+    CommandOutput(tmux + " kill-server 2>&1");
     unlink(socket.c_str());
     unlink(done.c_str());
     return run;

@@ -170,9 +170,7 @@ class WineTerminal : public testing::TestWithParam<const char *> {};
 
 TEST_P(WineTerminal, ShowsTheGoldenScreen) {
     ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
-    Scenario s;
-    for (const Scenario &row : LoadScenarios())
-        if (row.name == GetParam()) s = row;
+    Scenario s = FindScenario(GetParam());
     ASSERT_EQ(GetParam(), s.name);
     ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
     fs::copy_file(EMUSHIFT_EXE_X86_64, dir.path() + "/EMUSHIFT.EXE");
