@@ -9,16 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
-
-static std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 DosboxResult RunDosbox(const std::string &dosbox, const std::string &conf,
                        const std::string &mountDir, const std::string &batch,
@@ -86,7 +77,7 @@ DosboxResult RunDosbox(const std::string &dosbox, const std::string &conf,
         }
     }
     result.seconds = Now() - start;
-    result.log = ReadAll(logPath);
+    result.log = ReadFileBytes(logPath);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return result;
