@@ -13,6 +13,11 @@ if(NOT EMUSHIFT_DOSBOX)
   set(EMUSHIFT_DOSBOX /usr/bin/dosbox)
 endif()
 find_program(EMUSHIFT_OBJDUMP objdump REQUIRED)
+# The full-image case checks the image it leaves with fsck.fat (dosfstools).
+find_program(EMUSHIFT_FSCK_FAT fsck.fat PATHS /usr/sbin /sbin)
+if(NOT EMUSHIFT_FSCK_FAT)
+  set(EMUSHIFT_FSCK_FAT /usr/sbin/fsck.fat)
+endif()
 
 # The exit status of a test that cannot run here.
 set(EMUSHIFT_SKIP_STATUS 77)
@@ -42,12 +47,13 @@ add_dependencies(timehook_com emushift_com)
 function(emushift_dosbox_test name target com)
   add_executable(${name}
     ${CMAKE_CURRENT_LIST_DIR}/dosbox_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dosbox_runner.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kept_times.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/kept_times.cpp ${CMAKE_CURRENT_LIST_DIR}/fat_image.cpp)
   target_link_libraries(${name} PRIVATE emushift_scenario GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(${name} PRIVATE ${ARGN}
     EMUSHIFT_DOSBOX="${EMUSHIFT_DOSBOX}"
     EMUSHIFT_DOSBOX_CONF="${CMAKE_CURRENT_LIST_DIR}/dosbox.conf"
+    EMUSHIFT_FSCK_FAT="${EMUSHIFT_FSCK_FAT}"
     EMUSHIFT_COM_PATH="${com}"
     EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}"
     EMUSHIFT_TIMEHOOK_PATH="${EMUSHIFT_TIMEHOOK_COM}")

@@ -16,6 +16,7 @@
 #include "batch_cases.h"
 #include "dosbox_runner.h"
 #include "emuconf.h"
+#include "fat_image.h"
 #include "kept_times.h"
 #include "scenario.h"
 
@@ -384,4 +385,75 @@ TEST(DosboxRunner, EndsAHangingSessionAtItsDeadline) {
     ASSERT_TRUE(run.started) << run.log;
     EXPECT_FALSE(run.finished);
     EXPECT_LT(run.seconds, 10);
+}
+
+// ---- A full disk image ------------------------------------------------------
+
+// DOSBox's image driver (IMGMOUNT) takes a new file's first write on a disk
+// with no free cluster and reports it whole: the directory gets the length
+// and no cluster, and the data land in a sector of the root directory. So
+// every rewrite on such a disk must end as a failed write, status 2, with
+// the disk as it was, as any other system reads it: the same files, the
+// same bytes, and a file system that checks clean.
+TEST(DosboxFullImage, EveryRewriteFailsAndKeepsTheDisk) {
+    if (!HaveMtools()) GTEST_SKIP() << "mtools is not installed";
+    ScratchDir root("emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX");
+    ASSERT_FALSE(root.path().empty());
+    typedef std::vector<std::pair<std::string, std::string>> Files;
+    const struct {
+        const char *args;
+        Files files;
+    } kRuns[] = {
+        {"/I", {{"DORINFO1.DEF", "ra3.def"}}},
+        {"/IO", {{"DORINFO1.DEF", "ra2.def"}}},
+        {"/O", {{"DORINFO1.DEF", "ra1.def"}, {"DORINFO1.$$$", "ra3.def"}}},
+        {"/R", {{"DORINFO1.DEF", "ra3.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}},
+        {"/R-", {{"DORINFO1.DEF", "ra3-R.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}},
+    };
+    fs::copy_file(EMUSHIFT_COM_PATH, root.path() + "/EMUSHIFT.COM");
+    std::string batch = "@ECHO OFF\n";
+    std::vector<FatImage> images;
+    for (size_t i = 0; i < sizeof kRuns / sizeof kRuns[0]; ++i) {
+        const std::string n = std::to_string(i + 1), drive(1, (char)('D' + i));
+        FatImage image;
+        image.path = root.path() + "/FULL" + n + ".IMG";
+        std::string why;
+        ASSERT_TRUE(MakeFloppy(image, 1440, "", &why)) << why;
+        const std::string laid = root.path() + "/LAID" + n;
+        fs::create_directory(laid);
+        Scenario s;
+        s.before = kRuns[i].files;
+        LayOutFiles(s, laid);
+        for (const auto &file : kRuns[i].files)
+            ASSERT_TRUE(CopyIn(image, laid + "/" + file.first, "/", &why)) << why;
+        ASSERT_TRUE(FillTo(image, 0, &why)) << why;
+        images.push_back(image);
+        fs::create_directory(root.path() + "/R" + n);
+        std::string status = StatusLines();
+        for (size_t at = 0; (at = status.find(">>STATUS.TXT", at)) != std::string::npos;)
+            status.replace(at, 12, ">>C:\\R" + n + "\\STATUS.TXT");
+        batch += "IMGMOUNT " + drive + " C:\\FULL" + n + ".IMG -t floppy >NUL\n" + drive + ":\n" +
+                 "C:\\EMUSHIFT.COM " + kRuns[i].args + " >C:\\R" + n + "\\STDOUT.TXT\n" + status +
+                 "C:\n";
+    }
+    DosboxResult run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, root.path(), batch, 60);
+    ASSERT_TRUE(run.finished) << run.log;
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(std::string("EMUSHIFT ") + kRuns[i].args + " on a full image");
+        const std::string n = std::to_string(i + 1);
+        EXPECT_EQ(2, StatusFromLevels(ReadFileBytes(root.path() + "/R" + n + "/STATUS.TXT")));
+        const std::string back = root.path() + "/BACK" + n;
+        fs::create_directory(back);
+        std::string why;
+        ASSERT_TRUE(CopyOut(images[i], {"/"}, back, &why)) << why;
+        Scenario s;
+        s.before = s.after = kRuns[i].files;
+        std::string problems = CompareFiles(s, back, {"FILLER.$$F"}, false);
+        EXPECT_EQ("", problems);
+        int status = -1;
+        std::string check = CommandOutput(std::string(EMUSHIFT_FSCK_FAT) + " -n " +
+                                              ShellQuote(images[i].path) + " 2>&1",
+                                          &status);
+        EXPECT_EQ(0, status) << "the file system is damaged:\n" << check;
+    }
 }
