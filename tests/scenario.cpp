@@ -39,6 +39,10 @@ bool Scenario::RunsOnDos() const {
                       {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics", "older"});
 }
 
+bool Scenario::RunsOnRealDos() const {
+    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "only", "graphics", "older"});
+}
+
 bool Scenario::RunsOnWindows() const {
     return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "dos", "only", "graphics"});
 }

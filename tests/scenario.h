@@ -51,6 +51,9 @@ struct Scenario {
     // True when DOSBox can run the case: no probe, fault or permission
     // setting that only the test platform can fake.
     bool RunsOnDos() const;
+    // True when a real DOS kernel can run the case: as for DOSBox, and
+    // read-only files can be made (the attribute on a FAT disk).
+    bool RunsOnRealDos() const;
     // True when the Windows program can run the case: as for DOSBox, but
     // with no DOS version set (Windows reports 5.00), and read-only files
     // can be made.

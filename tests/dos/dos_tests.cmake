@@ -47,7 +47,8 @@ add_dependencies(timehook_com emushift_com)
 function(emushift_dosbox_test name target com)
   add_executable(${name}
     ${CMAKE_CURRENT_LIST_DIR}/dosbox_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dosbox_runner.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kept_times.cpp ${CMAKE_CURRENT_LIST_DIR}/fat_image.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/kept_times.cpp ${CMAKE_CURRENT_LIST_DIR}/fat_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_cases.cpp)
   target_link_libraries(${name} PRIVATE emushift_scenario GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(${name} PRIVATE ${ARGN}

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "batch_cases.h"
+#include "dos_cases.h"
 #include "dosbox_runner.h"
 #include "emuconf.h"
 #include "fat_image.h"
@@ -43,45 +44,6 @@ static std::string CaseBatch(const Scenario &s, const std::string &dir, std::str
     batch += "CLS\n" + command + "\n";
     // Nothing between the program and the dump may write to the screen.
     return batch + StatusLines() + "C:\\SCRDUMP.COM\n";
-}
-
-// The golden screens show the 80386 variant's banner. The program under test
-// shows its own (EMU_VERSION_TEXT as this test is built); the screen is
-// compared with that text put back to the 80386 one, the rest of its row
-// moving with it as it would have been written.
-static void AsGoldenVariant(ScreenCapture *screen) {
-    const std::string have = "EMUSHIFT" EMU_VERSION_TEXT, want = "EMUSHIFT" EMU_VERSION_TEXT_386;
-    if (have == want) return;
-    const size_t cols = (size_t)screen->cols;
-    for (int r = 0; r < screen->rows; ++r) {
-        const size_t start = (size_t)r * cols;
-        std::vector<unsigned char> chars(screen->chars.begin() + (ptrdiff_t)start,
-                                         screen->chars.begin() + (ptrdiff_t)(start + cols));
-        std::vector<unsigned char> attrs(screen->attrs.begin() + (ptrdiff_t)start,
-                                         screen->attrs.begin() + (ptrdiff_t)(start + cols));
-        auto found = std::search(chars.begin(), chars.end(), have.begin(), have.end());
-        if (found == chars.end()) continue;
-        const size_t at = (size_t)(found - chars.begin());
-        const unsigned char attr = attrs[at];
-        chars.erase(found, found + (ptrdiff_t)have.size());
-        chars.insert(chars.begin() + (ptrdiff_t)at, want.begin(), want.end());
-        attrs.erase(attrs.begin() + (ptrdiff_t)at, attrs.begin() + (ptrdiff_t)(at + have.size()));
-        attrs.insert(attrs.begin() + (ptrdiff_t)at, want.size(), attr);
-        // A shorter text leaves blank cells at the row's end.
-        chars.resize(cols, ' ');
-        attrs.resize(cols, 0x07);
-        std::copy(chars.begin(), chars.end(), screen->chars.begin() + (ptrdiff_t)start);
-        std::copy(attrs.begin(), attrs.end(), screen->attrs.begin() + (ptrdiff_t)start);
-        if (screen->cursorRow == r && (size_t)screen->cursorCol >= at + have.size())
-            screen->cursorCol -= (int)have.size() - (int)want.size();
-    }
-}
-
-static std::vector<Scenario> DosScenarios() {
-    std::vector<Scenario> cases;
-    for (const Scenario &s : LoadScenarios())
-        if (s.RunsOnDos()) cases.push_back(s);
-    return cases;
 }
 
 // One DOSBox session for the whole table, run when a test first needs it.
@@ -152,20 +114,8 @@ TEST_P(DosboxCase, Run) {
     CallLog log;
     EXPECT_TRUE(ReadCallLog(dir + "/" EMU_CALL_LOG_NAME, &log)) << "no whole call log";
     EXPECT_EQ("", KeptTimeProblems(s, log));
-    ScreenCapture screen;
-    ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
-    AsGoldenVariant(&screen);
-    std::string have = FormatScreen(screen);
-    // DOSBox 0.74's teletype scroll (the path of standard output on the
-    // console) blanks the line it opens in attribute 07, where the BIOS takes
-    // the attribute under the cursor; such cases leave that row out.
-    if (s.Setting("dosbox") == "no-bottom-row") {
-        std::string want = WithoutRow(ReadFileBytes(GoldenScreenPath(s)), screen.rows - 1);
-        EXPECT_EQ(want, WithoutRow(have, screen.rows - 1)) << "bottom row left out";
-        return;
-    }
-    std::string text = CompareGolden(GoldenScreenPath(s), have);
-    EXPECT_TRUE(text.empty()) << text;
+    std::string screen = CaseScreenProblems(s, dir, true);
+    EXPECT_TRUE(screen.empty()) << screen;
 }
 
 static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
