@@ -2,7 +2,12 @@
 // program, so that EMU_VERSION_TEXT is the variant that program tests.
 #include "dos_cases.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "emuconf.h"
 
@@ -63,4 +68,32 @@ std::string CaseScreenProblems(const Scenario &s, const std::string &dir, bool b
                want + "--- have\n" + WithoutRow(have, screen.rows - 1);
     }
     return CompareGolden(GoldenScreenPath(s), have);
+}
+
+std::string RealDosCaseBatch(const Scenario &s, const std::string &dir, const std::string &program,
+                             const std::string &runhook, const std::string &scrdump,
+                             std::string *problem) {
+    const std::string version = s.Setting("dos");
+    const std::string run = version.empty() ? program : runhook + " /V" + version + " " + program;
+    std::string command = CaseCommand(s, run, problem);
+    if (command.empty()) return "";
+    // Every case starts on a blank screen in attribute 07 with the cursor at
+    // the top, and nothing writes to the screen between the program and the
+    // dump.
+    return "CD \\" + dir + "\nCLS\n" + command + "\n" + StatusLines() + scrdump + "\n";
+}
+
+void ParallelFor(size_t count, const std::function<void(size_t)> &job) {
+    long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+    if (const char *set = getenv("EMUSHIFT_LANE_JOBS")) jobs = atol(set);
+    if (jobs < 1) jobs = 1;
+    std::atomic<size_t> next(0);
+    std::vector<std::thread> pool;
+    for (long i = 0; i < jobs && (size_t)i < count; ++i)
+        pool.emplace_back([&]() {
+            for (size_t at; (at = next++) < count;)
+                job(at);
+        });
+    for (std::thread &thread : pool)
+        thread.join();
 }

@@ -5,6 +5,7 @@
 #ifndef EMUSHIFT_TESTS_DOS_DOS_CASES_H
 #define EMUSHIFT_TESTS_DOS_DOS_CASES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,18 @@ void AsGoldenVariant(ScreenCapture *screen);
 // screen; "" when they agree. With bottomRowQuirk a case marked
 // dosbox=no-bottom-row is compared without its bottom row.
 std::string CaseScreenProblems(const Scenario &s, const std::string &dir, bool bottomRowQuirk);
+
+// The batch lines that run case s on a real DOS in the directory dir of the
+// current drive: the program at program (through runhook with /V for a case
+// that sets the DOS version), its errorlevels into STATUS.TXT and the screen
+// dumped by scrdump. Fills problem and returns "" when the arguments cannot
+// pass through a batch line.
+std::string RealDosCaseBatch(const Scenario &s, const std::string &dir, const std::string &program,
+                             const std::string &runhook, const std::string &scrdump,
+                             std::string *problem);
+
+// Runs each of count jobs (job(0) to job(count - 1)) on a pool of threads,
+// as many as EMUSHIFT_LANE_JOBS says, else as the machine has cores.
+void ParallelFor(size_t count, const std::function<void(size_t)> &job);
 
 #endif

@@ -65,6 +65,8 @@ endfunction()
 
 emushift_dosbox_test(emushift_dos_tests emushift_com ${EMUSHIFT_COM})
 
+include(${CMAKE_CURRENT_LIST_DIR}/lanes.cmake)
+
 if(NOT TARGET emushift_com_8086)
   set(why "Open Watcom not found when configuring: no 8086 EMUSHIFT.COM to test")
   emushift_skipped_test(emushift_dos8086_tests "${why}")

@@ -1,0 +1,55 @@
+# The real-DOS lanes: both EMUSHIFT.COM programs on the FreeDOS kernel in
+# QEMU, and the 8086 one on MAME's 8088 PC. Included from dos_tests.cmake.
+# The emulators, the FreeDOS parts and the XT BIOS are found when the tests
+# run; where one is missing its lane reports a skip.
+
+# RUNHOOK.COM, the lanes' 8086 helper (the DOS version a case asks for,
+# power cuts, Ctrl-Break windows, the benchmark's marks, the machine's end).
+find_program(EMUSHIFT_NASM nasm)
+set(EMUSHIFT_RUNHOOK_COM ${CMAKE_CURRENT_BINARY_DIR}/RUNHOOK.COM)
+if(EMUSHIFT_NASM)
+  add_custom_command(
+    OUTPUT ${EMUSHIFT_RUNHOOK_COM}
+    COMMAND ${EMUSHIFT_NASM} -f bin -w+all -o ${EMUSHIFT_RUNHOOK_COM}
+            ${CMAKE_CURRENT_LIST_DIR}/runhook.asm
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/runhook.asm
+    COMMENT "DOS: assembling RUNHOOK.COM"
+    VERBATIM)
+  add_custom_target(runhook_com ALL DEPENDS ${EMUSHIFT_RUNHOOK_COM})
+endif()
+
+# The FreeDOS lane of the program com (built by target) as the test program
+# name, its groups of tests each a ctest of their own, so that their boots
+# run side by side.
+function(emushift_freedos_test name target com)
+  if(NOT EMUSHIFT_NASM)
+    emushift_skipped_test(${name} "nasm not found when configuring: no RUNHOOK.COM")
+    return()
+  endif()
+  add_executable(${name}
+    ${CMAKE_CURRENT_LIST_DIR}/freedos_test.cpp ${CMAKE_CURRENT_LIST_DIR}/freedos_lane.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qemu_runner.cpp ${CMAKE_CURRENT_LIST_DIR}/fat_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_cases.cpp)
+  target_link_libraries(${name} PRIVATE emushift_scenario GTest::gtest)
+  target_compile_options(${name} PRIVATE ${EMUSHIFT_WARNINGS})
+  target_compile_definitions(${name} PRIVATE ${ARGN}
+    EMUSHIFT_COM_PATH="${com}"
+    EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}"
+    EMUSHIFT_RUNHOOK_PATH="${EMUSHIFT_RUNHOOK_COM}"
+    EMUSHIFT_SKIP_STATUS=${EMUSHIFT_SKIP_STATUS})
+  add_dependencies(${name} ${target} scrdump_com runhook_com)
+  foreach(group Table FullDisk Break PowerCut)
+    add_test(NAME ${name}_${group} COMMAND ${name} --gtest_filter=*FreeDos${group}*)
+    set_tests_properties(${name}_${group} PROPERTIES TIMEOUT 1200
+                         SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS})
+  endforeach()
+endfunction()
+
+emushift_freedos_test(emushift_freedos_tests emushift_com ${EMUSHIFT_COM})
+if(TARGET emushift_com_8086)
+  emushift_freedos_test(emushift_freedos8086_tests emushift_com_8086 ${EMUSHIFT_COM_8086}
+                        EMUSHIFT_VARIANT_8086)
+else()
+  emushift_skipped_test(emushift_freedos8086_tests
+                        "Open Watcom not found when configuring: no 8086 EMUSHIFT.COM to test")
+endif()
