@@ -72,6 +72,7 @@ if(NOT TARGET emushift_com_8086)
   emushift_skipped_test(emushift_dos8086_tests "${why}")
   emushift_skipped_test(emushift_8086_isa_tests "${why}")
   emushift_skipped_test(emushift_8086_arith_tests "${why}")
+  emushift_skipped_test(emushift_xt_tests "${why}")
   return()
 endif()
 
@@ -91,6 +92,8 @@ target_compile_definitions(emushift_8086_isa_tests PRIVATE
   EMUSHIFT_COM_386_MAP="${EMUSHIFT_COM_MAP}")
 add_dependencies(emushift_8086_isa_tests emushift_com_8086 emushift_com)
 add_test(NAME emushift_8086_isa_tests COMMAND emushift_8086_isa_tests)
+
+emushift_xt_test()
 
 # ARITH.COM computes a table of long divisions and products in DOSBox.
 set(EMUSHIFT_ARITH_COM ${CMAKE_CURRENT_BINARY_DIR}/ARITH.COM)

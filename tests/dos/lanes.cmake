@@ -53,3 +53,39 @@ else()
   emushift_skipped_test(emushift_freedos8086_tests
                         "Open Watcom not found when configuring: no 8086 EMUSHIFT.COM to test")
 endif()
+
+# The 8088 lane (MAME): needs the 8086 program, and SCRDUMP.COM built as
+# 8086 code too. Called from dos_tests.cmake once the 8086 targets exist.
+function(emushift_xt_test)
+  if(NOT EMUSHIFT_NASM)
+    emushift_skipped_test(emushift_xt_tests "nasm not found when configuring: no RUNHOOK.COM")
+    return()
+  endif()
+  set(scrdump ${CMAKE_CURRENT_BINARY_DIR}/dos8086/SCRDUMP.COM)
+  set(objects)
+  emushift_8086_object(${CMAKE_CURRENT_LIST_DIR}/scrdump.cpp objects)
+  emushift_8086_program(${scrdump} ${EMUSHIFT_8086_OBJ_DIR}/scrdump.map
+                        ${EMUSHIFT_8086_RUNTIME} ${objects})
+  add_custom_target(scrdump_com_8086 DEPENDS ${scrdump})
+  # The start-up object is made by the program's target, in another directory.
+  add_dependencies(scrdump_com_8086 emushift_com_8086)
+  add_executable(emushift_xt_tests
+    ${CMAKE_CURRENT_LIST_DIR}/xt_test.cpp ${CMAKE_CURRENT_LIST_DIR}/freedos_lane.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mame_runner.cpp ${CMAKE_CURRENT_LIST_DIR}/fat_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_cases.cpp)
+  target_link_libraries(emushift_xt_tests PRIVATE emushift_scenario GTest::gtest)
+  target_compile_options(emushift_xt_tests PRIVATE ${EMUSHIFT_WARNINGS})
+  target_compile_definitions(emushift_xt_tests PRIVATE EMUSHIFT_VARIANT_8086
+    EMUSHIFT_COM_8086_PATH="${EMUSHIFT_COM_8086}"
+    EMUSHIFT_COM_386_PATH="${EMUSHIFT_COM}"
+    EMUSHIFT_SCRDUMP_8086_PATH="${scrdump}"
+    EMUSHIFT_RUNHOOK_PATH="${EMUSHIFT_RUNHOOK_COM}"
+    EMUSHIFT_MAME_WATCH="${CMAKE_CURRENT_LIST_DIR}/mame_watch.lua"
+    EMUSHIFT_SKIP_STATUS=${EMUSHIFT_SKIP_STATUS})
+  add_dependencies(emushift_xt_tests emushift_com_8086 emushift_com scrdump_com_8086 runhook_com)
+  foreach(group Table Control)
+    add_test(NAME emushift_xt_tests_${group} COMMAND emushift_xt_tests --gtest_filter=*Xt${group}*)
+    set_tests_properties(emushift_xt_tests_${group} PROPERTIES TIMEOUT 1800
+                         SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS})
+  endforeach()
+endfunction()

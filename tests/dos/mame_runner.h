@@ -9,9 +9,9 @@
 
 struct MameMachine {
     std::string floppyA, floppyB; // 360 KB images; B: may be ""
-    double emulatedSeconds = 600;  // MAME stops by itself after this long
-    double timeoutSeconds = 300;   // the host kills it after this long
-    std::string marks;             // where the watcher writes RUNHOOK /M's marks
+    double emulatedSeconds = 600; // MAME stops by itself after this long
+    double timeoutSeconds = 300;  // the host kills it after this long
+    std::string marks;            // where the watcher writes RUNHOOK /M's marks
 };
 
 struct MameResult {

@@ -4,6 +4,7 @@
 ;
 ;   RUNHOOK [/Vm.nn] [/Wn] [/C] [/B] [/M] program [arguments]
 ;   RUNHOOK /X
+;   RUNHOOK /S
 ;
 ;   /Vm.nn  INT 21h function 30h reports DOS m.nn to the program
 ;   /Wn     power cut: the n-th BIOS disk write (INT 13h 03h or 43h) after
@@ -17,7 +18,12 @@
 ;   /B      Ctrl-Break window: "G" goes to COM1 just before the program
 ;           starts and "D" once it has ended, so that the host presses
 ;           Ctrl-Break only while it runs; the breaks still in flight are
-;           swallowed afterwards, so that the batch goes on
+;           swallowed afterwards, so that the batch goes on. The program
+;           starts with the shell's own Ctrl-C handler, which ends it.
+;   /S      no program: checks the keyboard through DOS (function 0Bh,
+;           where DOS acts on a Ctrl-C or Ctrl-Break) for about 1.5 s, then
+;           ends with errorlevel 0; a program that holds no break, for the
+;           control of the Ctrl-Break rows
 ;   /M      marks for the benchmark's watcher on port 0F5h: 1 before the
 ;           program is loaded, 2 once it has ended, 3 and 4 around every
 ;           INT 13h call (the function in AH on port 0F6h at 3)
@@ -62,6 +68,8 @@ options:
         je      opt_marks
         cmp     al, 'X'
         je      opt_exit
+        cmp     al, 'S'
+        je      opt_spin
         jmp     usage
 
 opt_version:
@@ -97,6 +105,25 @@ opt_exit:
 .halt:  hlt
         jmp     .halt
 
+opt_spin:
+        push    ds
+        xor     ax, ax
+        mov     ds, ax
+        mov     bx, [46Ch]
+.check: pop     ds
+        push    ds
+        mov     ah, 0Bh
+        int     21h
+        xor     ax, ax
+        mov     ds, ax
+        mov     ax, [46Ch]
+        sub     ax, bx
+        cmp     ax, 27
+        jb      .check
+        pop     ds
+        mov     ax, 4C00h
+        int     21h
+
 ; The program's path runs to the next blank; the rest of the tail, from
 ; that blank on, is the program's own tail.
 program:
@@ -127,11 +154,6 @@ program:
         call    install
         cmp     byte [break_window], 0
         je      .run
-        ; This program ignores Ctrl-C and Ctrl-Break itself: only the
-        ; program under test may be stopped by one.
-        mov     ax, 2523h
-        mov     dx, ignore_break
-        int     21h
         mov     al, 'G'
         call    to_com1
 .run:   mov     al, 1
@@ -163,6 +185,11 @@ program:
         call    mark
         cmp     byte [break_window], 0
         je      .unhook
+        ; From here this program ignores Ctrl-C and Ctrl-Break itself:
+        ; only the program under test may be stopped by one.
+        mov     ax, 2523h
+        mov     dx, ignore_break
+        int     21h
         mov     al, 'D'
         call    to_com1
         call    swallow_breaks
@@ -428,7 +455,7 @@ read_number:
 ; ---- Data ------------------------------------------------------------------
 
 usage_text      db      'usage: RUNHOOK [/Vm.nn] [/Wn] [/C] [/B] [/M] program [arguments]', 13, 10
-                db      '       RUNHOOK /X', 13, 10, '$'
+                db      '       RUNHOOK /X', 13, 10, '       RUNHOOK /S', 13, 10, '$'
 counts_name     db      'RUNHOOK.TXT', 0
 word_writes     db      'writes ', 0
 word_calls      db      ' calls ', 0
