@@ -59,7 +59,8 @@ static std::string QuietKernel(const std::string &kernel) {
 }
 
 bool MakeSystemFloppy(const FreeDosParts &parts, const std::string &path, int kilobytes,
-                      const std::vector<FloppyFile> &files, char drive, std::string *why) {
+                      const std::vector<FloppyFile> &files, char drive, char batchDrive,
+                      std::string *why) {
     FatImage image;
     image.path = path;
     if (!MakeFloppy(image, kilobytes, parts.bootSector, why)) return false;
@@ -74,8 +75,8 @@ bool MakeSystemFloppy(const FreeDosParts &parts, const std::string &path, int ki
     WriteFileBytes(staging + "/FDCONFIG.SYS",
                    "FILES=20\r\nLASTDRIVE=Z\r\n"
                    "SHELL=A:\\COMMAND.COM A:\\ /E:512 /P=A:\\AUTOEXEC.BAT\r\n");
-    const std::string d(1, drive);
-    WriteFileBytes(staging + "/AUTOEXEC.BAT", "@ECHO OFF\r\n" + d + ":\r\nCD \\\r\nCALL " + d +
+    const std::string d(1, drive), b(1, batchDrive);
+    WriteFileBytes(staging + "/AUTOEXEC.BAT", "@ECHO OFF\r\n" + d + ":\r\nCD \\\r\nCALL " + b +
                                                   ":\\RUN.BAT\r\nA:\\RUNHOOK.COM /X\r\n");
     for (const FloppyFile &file : files)
         fs::copy_file(file.from, staging + "/" + file.name, fs::copy_options::overwrite_existing);

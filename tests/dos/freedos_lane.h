@@ -32,10 +32,11 @@ struct FloppyFile {
 
 // Makes the system floppy at path (kilobytes in size): the kernel (made to
 // start without waiting for F5 or F8), FreeCOM, the files, and a start-up
-// that makes drive drive current, CALLs \RUN.BAT there and then ends the
-// machine (RUNHOOK /X, which must be among the files).
+// that makes the root of drive current, CALLs RUN.BAT on drive batchDrive
+// and then ends the machine (RUNHOOK /X, which must be among the files).
 bool MakeSystemFloppy(const FreeDosParts &parts, const std::string &path, int kilobytes,
-                      const std::vector<FloppyFile> &files, char drive, std::string *why);
+                      const std::vector<FloppyFile> &files, char drive, char batchDrive,
+                      std::string *why);
 
 // The cases of one batch on a case disk: each in a directory of its own,
 // C0001 and on, laid out with the case's files and times (and its

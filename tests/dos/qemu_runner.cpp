@@ -118,7 +118,7 @@ QemuResult RunQemu(const QemuMachine &machine) {
     result.started = true;
     int monitorFd = -1;
     bool pressing = false;
-    double lastPress = 0;
+    double lastPress = 0, windowOpened = 0;
     int status = 0;
     bool open = true;
     for (;;) {
@@ -130,7 +130,10 @@ QemuResult RunQemu(const QemuMachine &machine) {
                 open = false;
             } else {
                 for (ssize_t i = 0; i < got; ++i) {
-                    if (block[i] == 'G') pressing = machine.breaks;
+                    if (block[i] == 'G') {
+                        pressing = machine.breaks;
+                        windowOpened = Now();
+                    }
                     if (block[i] == 'D') pressing = false;
                 }
                 result.serial.append(block, (size_t)got);
@@ -138,7 +141,7 @@ QemuResult RunQemu(const QemuMachine &machine) {
         } else if (!open) {
             usleep(10000);
         }
-        if (pressing && Now() - lastPress > 0.02) {
+        if (pressing && Now() - windowOpened >= machine.breakDelay && Now() - lastPress > 0.02) {
             if (monitorFd < 0) monitorFd = ConnectMonitor(monitor);
             static const char kBreak[] = "sendkey ctrl-pause\n";
             if (monitorFd >= 0 && write(monitorFd, kBreak, sizeof kBreak - 1) > 0)

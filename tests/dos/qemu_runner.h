@@ -10,12 +10,15 @@
 #include <vector>
 
 struct QemuMachine {
-    std::string floppy;             // drive A:, booted
+    std::string floppy;             // drive A:, booted, never written (boots share it)
+    std::string floppyB;            // drive B:, or ""
     std::vector<std::string> disks; // raw hard disk images, the first one C:
     double timeoutSeconds = 60;
-    // Ctrl-Break pressed through QEMU's monitor, over and over, from when
-    // COM1 shows "G" until it shows "D" (RUNHOOK /B).
+    // Ctrl-Break pressed through QEMU's monitor, over and over, from
+    // breakDelay seconds after COM1 shows "G" until it shows "D" (RUNHOOK
+    // /B).
     bool breaks = false;
+    double breakDelay = 0.05;
 };
 
 struct QemuResult {

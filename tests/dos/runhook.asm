@@ -22,8 +22,8 @@
 ;           starts with the shell's own Ctrl-C handler, which ends it.
 ;   /S      no program: checks the keyboard through DOS (function 0Bh,
 ;           where DOS acts on a Ctrl-C or Ctrl-Break) for about 1.5 s, then
-;           ends with errorlevel 0; a program that holds no break, for the
-;           control of the Ctrl-Break rows
+;           ends with errorlevel 0, unless a break ended it first (its
+;           handler asks DOS to); the control of the Ctrl-Break rows
 ;   /M      marks for the benchmark's watcher on port 0F5h: 1 before the
 ;           program is loaded, 2 once it has ended, 3 and 4 around every
 ;           INT 13h call (the function in AH on port 0F6h at 3)
@@ -106,6 +106,10 @@ opt_exit:
         jmp     .halt
 
 opt_spin:
+        ; A break ends this program: its handler asks DOS to (carry set).
+        mov     ax, 2523h
+        mov     dx, abort_break
+        int     21h
         push    ds
         xor     ax, ax
         mov     ds, ax
@@ -272,6 +276,10 @@ hook1b:
 
 ignore_break:
         iret
+
+abort_break:
+        stc
+        retf
 
 ; ---- Pieces ----------------------------------------------------------------
 

@@ -61,7 +61,7 @@ static void BootCases(Boot *boot, const std::string &com, const std::vector<Scen
     const std::vector<FloppyFile> tools = {{"EMUSHIFT.COM", com},
                                            {"SCRDUMP.COM", EMUSHIFT_SCRDUMP_8086_PATH},
                                            {"RUNHOOK.COM", EMUSHIFT_RUNHOOK_PATH}};
-    if (!MakeSystemFloppy(TheLane().parts, floppy, 360, tools, 'B', &boot->problem) ||
+    if (!MakeSystemFloppy(TheLane().parts, floppy, 360, tools, 'B', 'B', &boot->problem) ||
         !MakeFloppy(boot->disk.image, 360, "", &boot->problem) ||
         !LayOutCaseDisk(&boot->disk, cases, kProgram, kRunhook, kScrdump, root, &boot->skipped,
                         &boot->problem))
