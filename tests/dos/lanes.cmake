@@ -83,6 +83,17 @@ function(emushift_xt_test)
     EMUSHIFT_MAME_WATCH="${CMAKE_CURRENT_LIST_DIR}/mame_watch.lua"
     EMUSHIFT_SKIP_STATUS=${EMUSHIFT_SKIP_STATUS})
   add_dependencies(emushift_xt_tests emushift_com_8086 emushift_com scrdump_com_8086 runhook_com)
+  # The benchmark's tool (scripts/bench8088.sh), no test.
+  add_executable(emushift_xt_bench
+    ${CMAKE_CURRENT_LIST_DIR}/xt_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/freedos_lane.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mame_runner.cpp ${CMAKE_CURRENT_LIST_DIR}/fat_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_cases.cpp)
+  target_link_libraries(emushift_xt_bench PRIVATE emushift_scenario)
+  target_compile_options(emushift_xt_bench PRIVATE ${EMUSHIFT_WARNINGS})
+  target_compile_definitions(emushift_xt_bench PRIVATE EMUSHIFT_VARIANT_8086
+    EMUSHIFT_RUNHOOK_PATH="${EMUSHIFT_RUNHOOK_COM}"
+    EMUSHIFT_MAME_WATCH="${CMAKE_CURRENT_LIST_DIR}/mame_watch.lua")
+  add_dependencies(emushift_xt_bench runhook_com)
   foreach(group Table Control)
     add_test(NAME emushift_xt_tests_${group} COMMAND emushift_xt_tests --gtest_filter=*Xt${group}*)
     set_tests_properties(emushift_xt_tests_${group} PROPERTIES TIMEOUT 1800
