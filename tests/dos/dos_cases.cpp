@@ -59,8 +59,9 @@ std::string CaseScreenProblems(const Scenario &s, const std::string &dir, bool b
     AsGoldenVariant(&screen);
     std::string have = FormatScreen(screen);
     // DOSBox 0.74's teletype scroll (the path of standard output on the
-    // console) blanks the line it opens in attribute 07, where the BIOS takes
-    // the attribute under the cursor; such cases leave that row out there.
+    // console) blanks the line it opens in attribute 07, as QEMU's VGA BIOS
+    // does, where the IBM BIOS takes the attribute under the cursor; such
+    // cases leave that row out there.
     if (bottomRowQuirk && s.Setting("dosbox") == "no-bottom-row") {
         std::string want = WithoutRow(ReadFileBytes(GoldenScreenPath(s)), screen.rows - 1);
         if (want == WithoutRow(have, screen.rows - 1)) return "";

@@ -103,6 +103,10 @@ bool CopyIn(const FatImage &image, const std::string &from, const std::string &t
         "mcopy -s -m -o -i " + image.Spec() + " " + ShellQuote(from) + " ::" + ShellQuote(to), why);
 }
 
+bool MakeDirectory(const FatImage &image, const std::string &path, std::string *why) {
+    return Run("mmd -i " + image.Spec() + " ::" + ShellQuote(path), why);
+}
+
 std::map<std::string, std::string> Attributes(const FatImage &image) {
     std::map<std::string, std::string> attributes;
     std::string listing = Mtools("mattrib -/ -i " + image.Spec() + " ::");

@@ -39,6 +39,9 @@ bool MakeHardDisk(FatImage *image, int megabytes, int clusterSectors, std::strin
 bool CopyIn(const FatImage &image, const std::string &from, const std::string &to,
             std::string *why);
 
+// Makes the directory path ("/NAME") on the image.
+bool MakeDirectory(const FatImage &image, const std::string &path, std::string *why);
+
 // Copies the image's directories dirs (as "/NAME") into the host directory
 // to, each as to/NAME, with the files' times; a file that is read-only on
 // the image is made read-only on the host (mode 0444).

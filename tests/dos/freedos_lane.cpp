@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "batch_cases.h"
@@ -73,7 +74,7 @@ bool MakeSystemFloppy(const FreeDosParts &parts, const std::string &path, int ki
     if (!CopyIn(image, staging + "/KERNEL.SYS", "/", why)) return false;
     fs::copy_file(parts.shell, staging + "/COMMAND.COM");
     WriteFileBytes(staging + "/FDCONFIG.SYS",
-                   "FILES=20\r\nLASTDRIVE=Z\r\n"
+                   "SWITCHES=/F /N\r\nFILES=20\r\nLASTDRIVE=Z\r\n"
                    "SHELL=A:\\COMMAND.COM A:\\ /E:512 /P=A:\\AUTOEXEC.BAT\r\n");
     const std::string d(1, drive), b(1, batchDrive);
     WriteFileBytes(staging + "/AUTOEXEC.BAT", "@ECHO OFF\r\n" + d + ":\r\nCD \\\r\nCALL " + b +
@@ -121,8 +122,17 @@ bool LayOutCaseDisk(CaseDisk *disk, const std::vector<Scenario> &cases, const st
         return false;
     }
     if (!CopyIn(disk->image, host + "/RUN.BAT", "/", why)) return false;
-    for (const std::string &dir : disk->dirs)
-        if (!CopyIn(disk->image, host + "/" + dir, "/", why)) return false;
+    // DOS lists a directory in the order its entries were made; the table
+    // expects the sorted order DOSBox lists in, so the files go in sorted.
+    for (const std::string &dir : disk->dirs) {
+        if (!MakeDirectory(disk->image, "/" + dir, why)) return false;
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(host + "/" + dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string &name : names)
+            if (!CopyIn(disk->image, host + "/" + dir + "/" + name, "/" + dir, why)) return false;
+    }
     for (const std::string &file : readOnly)
         if (!SetReadOnly(disk->image, file, true, why)) return false;
     fs::remove_all(host, ignored);

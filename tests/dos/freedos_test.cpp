@@ -132,7 +132,9 @@ TEST_P(FreeDosCase, Run) {
             EXPECT_EQ(0u, st.st_mode & 0200) << readOnly << " lost its read-only attribute";
         }
     }
-    std::string screen = CaseScreenProblems(s, dir, false);
+    // QEMU's VGA BIOS (SeaVGABIOS) scrolls as DOSBox does: the line it
+    // opens at the bottom is blanked in attribute 07.
+    std::string screen = CaseScreenProblems(s, dir, true);
     EXPECT_TRUE(screen.empty()) << screen;
 }
 
@@ -399,13 +401,14 @@ TEST(FreeDosFullDisk, EveryStepOfEveryRewriteFailsWholeOrSucceeds) {
 
 // ---- Ctrl-Break ---------------------------------------------------------------
 
-// Ctrl-Break pressed over and over while each rewrite runs on a drop file
-// of some 200 KB (BREAK ON: DOS looks for one at every call): the run goes
-// on to its end as if nothing was pressed. The control, a program whose
-// handler lets a break end it, is ended by the same presses.
+// Ctrl-Break pressed over and over (some 20 times a second) while each
+// rewrite runs on a drop file of some 100 KB (BREAK ON: DOS looks for one
+// at every call): the run goes on to its end as if nothing was pressed.
+// The control, a program whose handler lets a break end it, is ended by
+// the same presses.
 TEST(FreeDosBreak, CtrlBreakDuringARunChangesNothing) {
     std::string tail;
-    for (int i = 1; i <= 6000; ++i)
+    for (int i = 1; i <= 3000; ++i)
         tail += "more of the drop file, line " + std::to_string(i) + "\r\n";
     std::vector<Rewrite> rewrites = Rewrites();
     rewrites.resize(5);
@@ -421,9 +424,11 @@ TEST(FreeDosBreak, CtrlBreakDuringARunChangesNothing) {
         const std::string run = control ? std::string(kRunhook) + " /S"
                                         : std::string(kProgram) + " " + rewrites[i].args;
         if (!MakeCaseDisk(disk, control ? Files() : rewrites[i].before, &lefts[i].problem)) return;
+        // RUNHOOK ends the machine itself once the program has ended: the
+        // shell, which notes every break it sees, never runs again.
         lefts[i] = BootBatch(disk,
-                             "@ECHO OFF\nBREAK ON\nCD \\P\n" + std::string(kRunhook) + " /B /C " +
-                                 run + " >NUL\n" + StatusLinesTo("STATUS.TXT") + "BREAK OFF\n",
+                             "@ECHO OFF\nBREAK ON\nCD \\P\n" + std::string(kRunhook) +
+                                 " /B /C /E " + run + " >NUL\n",
                              scratch.path(), true);
     });
     for (size_t i = 0; i < lefts.size(); ++i) {
@@ -435,8 +440,12 @@ TEST(FreeDosBreak, CtrlBreakDuringARunChangesNothing) {
         auto counts = left.caseFiles.find("RUNHOOK.TXT");
         ASSERT_NE(left.caseFiles.end(), counts);
         unsigned writes = 0, calls = 0, breaks = 0, type = 9;
-        sscanf(counts->second.c_str(), "writes %u calls %u breaks %u type %u", &writes, &calls,
-               &breaks, &type);
+        int status = -1;
+        sscanf(counts->second.c_str(), "writes %u calls %u breaks %u type %u errorlevel %d",
+               &writes, &calls, &breaks, &type, &status);
+        printf("%s: %.1f s (%.1f to %.1f), %u presses, %u breaks seen\n",
+               control ? "control" : rewrites[i].args.c_str(), left.run.seconds, left.run.opened,
+               left.run.closed, left.run.breaksSent, breaks);
         EXPECT_GT(breaks, 0u) << "no Ctrl-Break reached the machine while the program ran ("
                               << left.run.breaksSent << " pressed)";
         if (control) {
@@ -444,9 +453,7 @@ TEST(FreeDosBreak, CtrlBreakDuringARunChangesNothing) {
             continue;
         }
         EXPECT_EQ(0u, type) << "a break ended the run";
-        EXPECT_EQ(rewrites[i].status, StatusFromLevels(left.floppyFiles.count("STATUS.TXT")
-                                                           ? left.floppyFiles.at("STATUS.TXT")
-                                                           : std::string()));
+        EXPECT_EQ(rewrites[i].status, status);
         EXPECT_EQ("", FilesProblems(left, rewrites[i].done, {"RUNHOOK.TXT"}));
     }
 }

@@ -61,7 +61,7 @@ function(emushift_xt_test)
     emushift_skipped_test(emushift_xt_tests "nasm not found when configuring: no RUNHOOK.COM")
     return()
   endif()
-  set(scrdump ${CMAKE_CURRENT_BINARY_DIR}/dos8086/SCRDUMP.COM)
+  set(scrdump ${CMAKE_CURRENT_BINARY_DIR}/SCRDUMP86.COM)
   set(objects)
   emushift_8086_object(${CMAKE_CURRENT_LIST_DIR}/scrdump.cpp objects)
   emushift_8086_program(${scrdump} ${EMUSHIFT_8086_OBJ_DIR}/scrdump.map

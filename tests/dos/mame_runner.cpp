@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,8 @@ MameResult RunMame(const MameMachine &machine) {
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        // The emulator goes when the test does, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int none = open("/dev/null", O_RDONLY);
         if (log >= 0) {

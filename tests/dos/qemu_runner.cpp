@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -80,7 +81,12 @@ QemuResult RunQemu(const QemuMachine &machine) {
                                      "unix:" + monitor + ",server=on,wait=off",
                                      "-drive",
                                      "file=" + machine.floppy +
-                                         ",if=floppy,index=0,format=raw,cache=writethrough"};
+                                         ",if=floppy,index=0,format=raw,readonly=on"};
+    if (!machine.floppyB.empty()) {
+        args.push_back("-drive");
+        args.push_back("file=" + machine.floppyB +
+                       ",if=floppy,index=1,format=raw,cache=writethrough");
+    }
     for (size_t i = 0; i < machine.disks.size(); ++i) {
         args.push_back("-drive");
         args.push_back("file=" + machine.disks[i] + ",if=ide,index=" + std::to_string(i) +
@@ -100,6 +106,8 @@ QemuResult RunQemu(const QemuMachine &machine) {
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        // The emulator goes when the test does, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int none = open("/dev/null", O_RDONLY);
         dup2(out[1], 1);
@@ -117,7 +125,10 @@ QemuResult RunQemu(const QemuMachine &machine) {
     setpgid(pid, pid);
     result.started = true;
     int monitorFd = -1;
-    bool pressing = false;
+    // One key press at a time: the monitor's prompt says the last is done,
+    // so that none is still queued once the program has ended.
+    bool pressing = false, monitorBusy = true;
+    std::string monitorText;
     double lastPress = 0, windowOpened = 0;
     int status = 0;
     bool open = true;
@@ -133,25 +144,38 @@ QemuResult RunQemu(const QemuMachine &machine) {
                     if (block[i] == 'G') {
                         pressing = machine.breaks;
                         windowOpened = Now();
+                        result.opened = windowOpened - start;
                     }
-                    if (block[i] == 'D') pressing = false;
+                    if (block[i] == 'D') {
+                        pressing = false;
+                        result.closed = Now() - start;
+                    }
                 }
                 result.serial.append(block, (size_t)got);
             }
         } else if (!open) {
             usleep(10000);
         }
-        if (pressing && Now() - windowOpened >= machine.breakDelay && Now() - lastPress > 0.02) {
-            if (monitorFd < 0) monitorFd = ConnectMonitor(monitor);
-            static const char kBreak[] = "sendkey ctrl-pause\n";
-            if (monitorFd >= 0 && write(monitorFd, kBreak, sizeof kBreak - 1) > 0)
-                ++result.breaksSent;
-            lastPress = Now();
-        }
+        if (machine.breaks && monitorFd < 0) monitorFd = ConnectMonitor(monitor);
         if (monitorFd >= 0) {
-            char drain[512];
-            while (read(monitorFd, drain, sizeof drain) > 0) {
+            char reply[512];
+            ssize_t got;
+            while ((got = read(monitorFd, reply, sizeof reply)) > 0)
+                monitorText.append(reply, (size_t)got);
+            if (monitorText.find("(qemu)") != std::string::npos) {
+                monitorBusy = false;
+                monitorText.clear();
             }
+        }
+        if (pressing && !monitorBusy && Now() - windowOpened >= machine.breakDelay &&
+            Now() - lastPress > 0.05) {
+            // Held for 10 ms, as a quick press is.
+            static const char kBreak[] = "sendkey ctrl-pause 10\n";
+            if (write(monitorFd, kBreak, sizeof kBreak - 1) > 0) {
+                ++result.breaksSent;
+                monitorBusy = true;
+            }
+            lastPress = Now();
         }
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {

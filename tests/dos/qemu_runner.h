@@ -22,13 +22,14 @@ struct QemuMachine {
 };
 
 struct QemuResult {
-    bool started = false;    // QEMU was there to start
-    bool finished = false;   // it ended by itself within the time limit
-    int exitCode = -1;       // its exit status when it finished
-    double seconds = 0;      // how long it ran
-    unsigned breaksSent = 0; // Ctrl-Breaks the host pressed
-    std::string serial;      // what COM1 received
-    std::string log;         // what QEMU wrote to its standard error
+    bool started = false;            // QEMU was there to start
+    bool finished = false;           // it ended by itself within the time limit
+    int exitCode = -1;               // its exit status when it finished
+    double seconds = 0;              // how long it ran
+    unsigned breaksSent = 0;         // Ctrl-Breaks the host pressed
+    double opened = -1, closed = -1; // when COM1 showed "G" and "D", from the start
+    std::string serial;              // what COM1 received
+    std::string log;                 // what QEMU wrote to its standard error
 };
 
 // QEMU's exit status when RUNHOOK /X ended the machine, and when a power

@@ -2,7 +2,7 @@
 ; QEMU, the 8088 PC in MAME) with the machine watched or cut under it.
 ; 8086 code, so that one tool serves both lanes.
 ;
-;   RUNHOOK [/Vm.nn] [/Wn] [/C] [/B] [/M] program [arguments]
+;   RUNHOOK [/Vm.nn] [/Wn] [/C] [/E] [/B] [/M] program [arguments]
 ;   RUNHOOK /X
 ;   RUNHOOK /S
 ;
@@ -12,14 +12,17 @@
 ;           flushing anything: port 0F4h gets 10h (QEMU's isa-debug-exit
 ;           then exits with status 33)
 ;   /C      RUNHOOK.TXT in the current directory gets what the run did:
-;           "writes W calls C breaks B type T" (disk writes, all INT 13h
-;           calls, Ctrl-Breaks the BIOS saw, how the program ended: 0
-;           normally, 1 by Ctrl-C or Ctrl-Break)
+;           "writes W calls C breaks B type T errorlevel E" (disk writes,
+;           all INT 13h calls, Ctrl-Breaks the BIOS saw, how the program
+;           ended: 0 normally, 1 by Ctrl-C or Ctrl-Break, and its
+;           errorlevel)
+;   /E      once the program has ended (and RUNHOOK.TXT is written), ends
+;           the machine as /X does, without going back to the shell
 ;   /B      Ctrl-Break window: "G" goes to COM1 just before the program
 ;           starts and "D" once it has ended, so that the host presses
 ;           Ctrl-Break only while it runs; the breaks still in flight are
 ;           swallowed afterwards, so that the batch goes on. The program
-;           starts with the shell's own Ctrl-C handler, which ends it.
+;           starts with a handler that ignores them, until it sets its own.
 ;   /S      no program: checks the keyboard through DOS (function 0Bh,
 ;           where DOS acts on a Ctrl-C or Ctrl-Break) for about 1.5 s, then
 ;           ends with errorlevel 0, unless a break ended it first (its
@@ -70,6 +73,8 @@ options:
         je      opt_exit
         cmp     al, 'S'
         je      opt_spin
+        cmp     al, 'E'
+        je      opt_end
         jmp     usage
 
 opt_version:
@@ -94,6 +99,9 @@ opt_break:
         jmp     options
 opt_marks:
         mov     byte [marks], 1
+        jmp     options
+opt_end:
+        mov     byte [end_machine], 1
         jmp     options
 opt_exit:
         mov     ah, 0Dh
@@ -158,6 +166,14 @@ program:
         call    install
         cmp     byte [break_window], 0
         je      .run
+        ; This program ignores Ctrl-C and Ctrl-Break: a break that DOS acts
+        ; on outside the program under test (before its start, at its end)
+        ; would go to the shell's handler, which notes it and then stops
+        ; the batch to ask whether to end it. The program starts with this
+        ; handler too, until it installs its own.
+        mov     ax, 2523h
+        mov     dx, ignore_break
+        int     21h
         mov     al, 'G'
         call    to_com1
 .run:   mov     al, 1
@@ -189,11 +205,6 @@ program:
         call    mark
         cmp     byte [break_window], 0
         je      .unhook
-        ; From here this program ignores Ctrl-C and Ctrl-Break itself:
-        ; only the program under test may be stopped by one.
-        mov     ax, 2523h
-        mov     dx, ignore_break
-        int     21h
         mov     al, 'D'
         call    to_com1
         call    swallow_breaks
@@ -202,7 +213,9 @@ program:
         cmp     byte [count], 0
         je      .exit
         call    write_counts
-.exit:  mov     al, [result]
+.exit:  cmp     byte [end_machine], 0
+        jne     opt_exit
+        mov     al, [result]
         mov     ah, 4Ch
         int     21h
 
@@ -373,7 +386,7 @@ swallow_breaks:
         jmp     .drain
 .empty: ret
 
-; Writes RUNHOOK.TXT: "writes W calls C breaks B type T", CR LF.
+; Writes RUNHOOK.TXT: "writes W calls C breaks B type T errorlevel E", CR LF.
 write_counts:
         mov     di, line
         mov     si, word_writes
@@ -391,6 +404,11 @@ write_counts:
         mov     si, word_type
         call    copy_text
         mov     al, [end_type]
+        xor     ah, ah
+        call    put_number
+        mov     si, word_errorlevel
+        call    copy_text
+        mov     al, [result]
         xor     ah, ah
         call    put_number
         mov     ax, 0A0Dh
@@ -462,13 +480,14 @@ read_number:
 
 ; ---- Data ------------------------------------------------------------------
 
-usage_text      db      'usage: RUNHOOK [/Vm.nn] [/Wn] [/C] [/B] [/M] program [arguments]', 13, 10
+usage_text      db      'usage: RUNHOOK [/Vm.nn] [/Wn] [/C] [/E] [/B] [/M] program [arguments]', 13, 10
                 db      '       RUNHOOK /X', 13, 10, '       RUNHOOK /S', 13, 10, '$'
 counts_name     db      'RUNHOOK.TXT', 0
 word_writes     db      'writes ', 0
 word_calls      db      ' calls ', 0
 word_breaks     db      ' breaks ', 0
 word_type       db      ' type ', 0
+word_errorlevel db      ' errorlevel ', 0
 
         align   2
 exec_block      dw      0               ; the caller's environment
@@ -490,6 +509,7 @@ count           db      0
 break_window    db      0
 marks           db      0
 running         db      0
+end_machine     db      0
 result          db      0
 end_type        db      0
 
