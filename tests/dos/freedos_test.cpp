@@ -217,9 +217,9 @@ static void ReadDir(const std::string &dir, Files *files, std::map<std::string, 
 }
 
 // Boots with the case disk at disk and batch as RUN.BAT on B: (run from the
-// root of C:), then reads back C:\P and B:.
+// root of C:), then reads back C:\P and B: (unless readBack is false).
 static Left BootBatch(const std::string &disk, const std::string &batch, const std::string &scratch,
-                      bool breaks = false) {
+                      bool breaks = false, bool readBack = true) {
     Left left;
     const std::string floppyB = scratch + "/B.IMG", host = scratch + "/batch";
     FatImage b;
@@ -241,6 +241,7 @@ static Left BootBatch(const std::string &disk, const std::string &batch, const s
     machine.timeoutSeconds = 120;
     machine.breaks = breaks;
     left.run = RunQemu(machine);
+    if (!readBack) return left;
     fs::remove_all(host, ignored);
     fs::create_directories(host + "/c");
     fs::create_directories(host + "/b");
@@ -375,6 +376,7 @@ TEST(FreeDosFullDisk, EveryStepOfEveryRewriteFailsWholeOrSucceeds) {
                                " >NUL\n" + StatusLinesTo("STATUS.TXT"),
                            scratch.path());
     });
+    std::map<size_t, long> needs; // the fewest free clusters each rewrite succeeded with
     for (const Point &p : points) {
         const Rewrite &r = rewrites[p.rewrite];
         SCOPED_TRACE(Label(r) + " with " + std::to_string(p.free) + " clusters free");
@@ -383,6 +385,7 @@ TEST(FreeDosFullDisk, EveryStepOfEveryRewriteFailsWholeOrSucceeds) {
         auto status = p.left.floppyFiles.find("STATUS.TXT");
         ASSERT_NE(p.left.floppyFiles.end(), status) << "no status";
         const int got = StatusFromLevels(status->second);
+        if (got != 2 && needs.count(p.rewrite) == 0) needs[p.rewrite] = p.free;
         if (got == 2)
             EXPECT_EQ("", FilesProblems(p.left, r.before)) << "the failed run changed the disk";
         else {
@@ -397,6 +400,13 @@ TEST(FreeDosFullDisk, EveryStepOfEveryRewriteFailsWholeOrSucceeds) {
             EXPECT_EQ(r.status, got);
         }
     }
+    double booting = 0;
+    for (const Point &p : points)
+        booting += p.left.run.seconds;
+    printf("%zu boots, %.1f s each on average\n", points.size(), booting / (double)points.size());
+    for (const auto &need : needs)
+        printf("%s: fails whole below %ld free clusters of 2 KB\n",
+               Label(rewrites[need.first]).c_str(), need.second);
 }
 
 // ---- Ctrl-Break ---------------------------------------------------------------
@@ -470,6 +480,7 @@ TEST(FreeDosBreak, CtrlBreakDuringARunChangesNothing) {
 TEST(FreeDosPowerCut, TextIsNeverLost) {
     const std::vector<Rewrite> rewrites = Rewrites();
     // How many disk writes each run makes, counted in a whole run.
+    const double started = Now();
     std::vector<unsigned> writes(rewrites.size(), 0);
     std::vector<std::string> whole(rewrites.size());
     ParallelFor(rewrites.size(), [&](size_t r) {
@@ -510,7 +521,7 @@ TEST(FreeDosPowerCut, TextIsNeverLost) {
         Left stopped = BootBatch(disk,
                                  "@ECHO OFF\nCD \\P\n" + std::string(kRunhook) + " /W" + at + " " +
                                      kProgram + " " + r.args + " >NUL\n",
-                                 scratch.path());
+                                 scratch.path(), false, false);
         if (!stopped.problem.empty() || stopped.run.exitCode != kQemuCut) {
             cut.problems = "the machine did not stop at the write (exit " +
                            std::to_string(stopped.run.exitCode) + ") " + stopped.problem;
@@ -546,8 +557,11 @@ TEST(FreeDosPowerCut, TextIsNeverLost) {
                           << " of " << writes[cut.rewrite] << ":\n"
                           << cut.problems;
     }
-    printf("power cuts: %zu points in %zu runs, %zu next runs after them; %zu lost text\n",
-           cuts.size(), rewrites.size(), nextRuns, failed);
+    for (size_t r = 0; r < rewrites.size(); ++r)
+        printf("%s: %u disk writes\n", Label(rewrites[r]).c_str(), writes[r]);
+    printf("power cuts: %zu points in %zu runs, %zu next runs after them (%.0f s); %zu lost "
+           "text\n",
+           cuts.size(), rewrites.size(), nextRuns, Now() - started, failed);
     EXPECT_EQ(0u, failed);
 }
 
