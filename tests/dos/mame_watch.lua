@@ -2,7 +2,7 @@
 -- port F4h (RUNHOOK flushed DOS's buffers first; MAME writes the floppies
 -- back as it exits), leaving the file EMUSHIFT_MAME_END names, and, when EMUSHIFT_MAME_MARKS names a file, writes
 -- there every mark of RUNHOOK /M with MAME's emulated time in seconds:
---   <time> start | end | disk <function> | back
+--   <time> start | end | disk <function> <sectors> <CX> <DX> | back
 -- (the program's EXEC starting and ending, each INT 13h call and its return).
 
 local cpu = manager.machine.devices[":maincpu"]
@@ -12,7 +12,7 @@ local marks = nil
 if marksPath ~= nil and marksPath ~= "" then
   marks = io.open(marksPath, "w")
 end
-local diskFunction = 0
+local diskFunction, diskCount, diskCx, diskDx = 0, 0, 0, 0
 
 local function now()
   return manager.machine.time:as_double()
@@ -37,17 +37,22 @@ watchers.exit = ports:install_write_tap(0xF4, 0xF4, "emushift_exit", function(of
   return data
 end)
 
-watchers.marks = ports:install_write_tap(0xF5, 0xF6, "emushift_marks", function(offset, data, mask)
+watchers.marks = ports:install_write_tap(0xF5, 0xF7, "emushift_marks", function(offset, data, mask)
   local value = data & 0xFF
-  if offset == 0xF6 then
+  if offset == 0xF7 then
+    diskCount = value
+  elseif offset == 0xF6 then
     diskFunction = value
+    diskCx = cpu.state["CX"].value
+    diskDx = cpu.state["DX"].value
   elseif marks ~= nil then
     if value == 1 then
       marks:write(string.format("%.6f start\n", now()))
     elseif value == 2 then
       marks:write(string.format("%.6f end\n", now()))
     elseif value == 3 then
-      marks:write(string.format("%.6f disk %02X\n", now(), diskFunction))
+      marks:write(string.format("%.6f disk %02X %d %04X %04X\n", now(), diskFunction, diskCount,
+        diskCx, diskDx))
     elseif value == 4 then
       marks:write(string.format("%.6f back\n", now()))
     end

@@ -29,7 +29,8 @@
 ;           handler asks DOS to); the control of the Ctrl-Break rows
 ;   /M      marks for the benchmark's watcher on port 0F5h: 1 before the
 ;           program is loaded, 2 once it has ended, 3 and 4 around every
-;           INT 13h call (the function in AH on port 0F6h at 3)
+;           INT 13h call (before 3, its sector count goes to port 0F7h and
+;           its function to 0F6h, where the watcher reads CX and DX)
 ;   /X      writes out DOS's buffers (INT 21h 0Dh) and ends the machine:
 ;           port 0F4h gets 0 (QEMU exits with status 1; MAME's watcher
 ;           ends MAME)
@@ -42,6 +43,7 @@
 kCutPort        equ     0F4h
 kMarkPort       equ     0F5h
 kMarkFunction   equ     0F6h
+kMarkCount      equ     0F7h
 kCom1           equ     3F8h
 
 start:
@@ -264,6 +266,7 @@ hook13:
         jmp     .dead
 .call:  cmp     byte [cs:marks], 0
         je      .chain
+        out     kMarkCount, al
         push    ax
         mov     al, ah
         out     kMarkFunction, al

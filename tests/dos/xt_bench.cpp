@@ -3,7 +3,8 @@
 // 360 KB floppy that holds the program and the node directory's files, and
 // the emulated time of the run (from the program's EXEC to its end, the
 // load included) is printed with the BIOS disk calls (INT 13h) it made and
-// the time spent in them, the programs side by side.
+// the time spent in them, the programs side by side. With EMUSHIFT_XT_TRACE
+// set, every disk call goes to standard error.
 //   emushift_xt_bench LABEL=COM [LABEL=COM ...]
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,8 +25,8 @@ namespace fs = std::filesystem;
 struct Figures {
     bool ok = false;
     double total = 0, inDisk = 0;
-    unsigned calls = 0, reads = 0, writes = 0;
-    std::string why;
+    unsigned calls = 0, reads = 0, writes = 0, sectors = 0;
+    std::string why, trace; // trace: one line a disk call
 };
 
 struct Operation {
@@ -42,8 +43,10 @@ static Figures FromMarks(const std::string &text) {
     while (std::getline(in, line)) {
         double at = 0;
         char what[16] = "";
-        unsigned function = 0;
-        if (sscanf(line.c_str(), "%lf %15s %x", &at, what, &function) < 2) continue;
+        unsigned function = 0, count = 0, cx = 0, dx = 0;
+        if (sscanf(line.c_str(), "%lf %15s %x %u %x %x", &at, what, &function, &count, &cx, &dx) <
+            2)
+            continue;
         const std::string w = what;
         if (w == "start") start = at;
         if (w == "end") end = at;
@@ -53,6 +56,16 @@ static Figures FromMarks(const std::string &text) {
             ++f.calls;
             if (function == 0x02) ++f.reads;
             if (function == 0x03) ++f.writes;
+            if (function == 0x02 || function == 0x03) f.sectors += count;
+            // CH the cylinder, CL the sector, DH the head, DL the drive.
+            char call[96];
+            snprintf(text, sizeof text,
+                     "  %8.3f s  %s drive %02X cylinder %2u head %u sector %2u x %u\n", at - start,
+                     function == 0x02   ? "read "
+                     : function == 0x03 ? "write"
+                                        : "other",
+                     dx & 0xFF, cx >> 8 | (cx & 0xC0) << 2, dx >> 8, cx & 0x3F, count);
+            f.trace += call;
         }
         if (w == "back") f.inDisk += at - entered;
     }
@@ -146,6 +159,8 @@ int main(int argc, char **argv) {
                 continue;
             }
             printf(" | %6.2fs %7.2fs %5u %5u %5u", f.total, f.inDisk, f.calls, f.reads, f.writes);
+            if (getenv("EMUSHIFT_XT_TRACE") != nullptr)
+                fprintf(stderr, "%s %s:\n%s", p.first.c_str(), op.args, f.trace.c_str());
         }
         printf("\n");
         fflush(stdout);

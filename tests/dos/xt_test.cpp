@@ -153,6 +153,8 @@ TEST(XtControl, The386ProgramFails) {
     for (size_t at = 0; at < boot.disk.cases.size(); ++at) {
         const Scenario &s = boot.disk.cases[at];
         const std::string dir = boot.back + "/" + boot.disk.dirs[at];
+        // The machine did run it: the batch went on past it.
+        EXPECT_TRUE(fs::exists(dir + "/STATUS.TXT")) << s.name << " never ran";
         std::string problems = CaseResultProblems(s, dir, true);
         if (fs::exists(dir + "/SCREEN.BIN")) problems += CaseScreenProblems(s, dir, false);
         EXPECT_NE("", problems) << "the 80386 program passed " << s.name << " on an 8088";
