@@ -40,7 +40,8 @@ bool Scenario::RunsOnDos() const {
 }
 
 bool Scenario::RunsOnRealDos() const {
-    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "only", "graphics", "older"});
+    return SetsNoneOf(*this,
+                      {"dv", "w4680", "w1600", "fault", "only", "graphics", "older", "diskkeeps"});
 }
 
 bool Scenario::RunsOnWindows() const {

@@ -43,7 +43,8 @@ struct Scenario {
     //                 first N are taken and not kept
     //   only=linux    the case cannot be produced in DOSBox or on Windows
     //   dosbox=no-bottom-row  DOSBox compares the screen without its bottom
-    //                 row (its teletype scroll blanks that row in 07)
+    //                 row (its teletype scroll blanks that row in 07), and
+    //                 so does the FreeDOS lane (QEMU's VGA BIOS does the same)
     std::map<std::string, std::string> host;
     std::vector<std::pair<std::string, std::string>> before; // name, fixture
     std::vector<std::pair<std::string, std::string>> after;  // name, fixture
@@ -56,7 +57,8 @@ struct Scenario {
     // setting that only the test platform can fake.
     bool RunsOnDos() const;
     // True when a real DOS kernel can run the case: as for DOSBox, and
-    // read-only files can be made (the attribute on a FAT disk).
+    // read-only files can be made (the attribute on a FAT disk); a lying
+    // disk cannot.
     bool RunsOnRealDos() const;
     // True when the Windows program can run the case: as for DOSBox, but
     // with no DOS version set (Windows reports 5.00), and read-only files

@@ -59,7 +59,7 @@ static Figures FromMarks(const std::string &text) {
             if (function == 0x02 || function == 0x03) f.sectors += count;
             // CH the cylinder, CL the sector, DH the head, DL the drive.
             char call[96];
-            snprintf(text, sizeof text,
+            snprintf(call, sizeof call,
                      "  %8.3f s  %s drive %02X cylinder %2u head %u sector %2u x %u\n", at - start,
                      function == 0x02   ? "read "
                      : function == 0x03 ? "write"
