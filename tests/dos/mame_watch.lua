@@ -3,6 +3,7 @@
 -- back as it exits), leaving the file EMUSHIFT_MAME_END names, and, when EMUSHIFT_MAME_MARKS names a file, writes
 -- there every mark of RUNHOOK /M with MAME's emulated time in seconds:
 --   <time> start | end | disk <function> <sectors> <CX> <DX> | back
+--   <time> dos <AX>   (each INT 21h call of the program's)
 -- (the program's EXEC starting and ending, each INT 13h call and its return).
 
 local cpu = manager.machine.devices[":maincpu"]
@@ -12,7 +13,7 @@ local marks = nil
 if marksPath ~= nil and marksPath ~= "" then
   marks = io.open(marksPath, "w")
 end
-local diskFunction, diskCount, diskCx, diskDx = 0, 0, 0, 0
+local diskFunction, diskCount, diskCx, diskDx, dosAl = 0, 0, 0, 0, 0
 
 local function now()
   return manager.machine.time:as_double()
@@ -56,6 +57,16 @@ watchers.marks = ports:install_write_tap(0xF5, 0xF7, "emushift_marks", function(
     elseif value == 4 then
       marks:write(string.format("%.6f back\n", now()))
     end
+  end
+  return data
+end)
+
+watchers.dos = ports:install_write_tap(0xF8, 0xF9, "emushift_dos", function(offset, data, mask)
+  local value = data & 0xFF
+  if offset == 0xF9 then
+    dosAl = value
+  elseif marks ~= nil then
+    marks:write(string.format("%.6f dos %02X%02X\n", now(), value, dosAl))
   end
   return data
 end)

@@ -30,7 +30,9 @@
 ;   /M      marks for the benchmark's watcher on port 0F5h: 1 before the
 ;           program is loaded, 2 once it has ended, 3 and 4 around every
 ;           INT 13h call (before 3, its sector count goes to port 0F7h and
-;           its function to 0F6h, where the watcher reads CX and DX)
+;           its function to 0F6h, where the watcher reads CX and DX), and
+;           every INT 21h call of the program (AL to port 0F9h, then AH to
+;           0F8h)
 ;   /X      writes out DOS's buffers (INT 21h 0Dh) and ends the machine:
 ;           port 0F4h gets 0 (QEMU exits with status 1; MAME's watcher
 ;           ends MAME)
@@ -44,6 +46,8 @@ kCutPort        equ     0F4h
 kMarkPort       equ     0F5h
 kMarkFunction   equ     0F6h
 kMarkCount      equ     0F7h
+kMarkDos        equ     0F8h
+kMarkDosAl      equ     0F9h
 kCom1           equ     3F8h
 
 start:
@@ -230,11 +234,24 @@ usage:
 
 ; ---- The hooks -------------------------------------------------------------
 
-; INT 21h: function 30h answers with the version of /V.
+; INT 21h: function 30h answers with the version of /V; with /M every
+; call of the program's is marked (AH on port 0F8h, AL on 0F9h).
 hook21:
+        cmp     byte [cs:marks], 0
+        je      .mark_done
+        cmp     byte [cs:running], 0
+        je      .mark_done
+        out     kMarkDosAl, al
+        push    ax
+        mov     al, ah
+        out     kMarkDos, al
+        pop     ax
+.mark_done:
+        cmp     byte [cs:fake_version], 0
+        je      .chain
         cmp     ah, 30h
         je      .version
-        jmp     far [cs:old21]
+.chain: jmp     far [cs:old21]
 .version:
         pushf
         call    far [cs:old21]
@@ -322,8 +339,9 @@ install:
         mov     ax, 251Bh
         mov     dx, hook1b
         int     21h
-        cmp     byte [fake_version], 0
-        je      .done
+        mov     al, [fake_version]
+        or      al, [marks]
+        jz      .done
         mov     ax, 2521h
         mov     dx, hook21
         int     21h
@@ -342,8 +360,9 @@ remove:
         lds     dx, [old1b]
         int     21h
         pop     ds
-        cmp     byte [fake_version], 0
-        je      .done
+        mov     al, [fake_version]
+        or      al, [marks]
+        jz      .done
         push    ds
         mov     ax, 2521h
         lds     dx, [old21]

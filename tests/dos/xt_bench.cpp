@@ -68,6 +68,11 @@ static Figures FromMarks(const std::string &text) {
             f.trace += call;
         }
         if (w == "back") f.inDisk += at - entered;
+        if (w == "dos") {
+            char call[64];
+            snprintf(call, sizeof call, "  %8.3f s  INT 21h %04X\n", at - start, function);
+            f.trace += call;
+        }
     }
     if (start < 0 || end < 0) {
         f.why = "no start and end marks";
