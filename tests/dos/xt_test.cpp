@@ -94,8 +94,8 @@ static std::vector<Boot> &TableBoots() {
         std::vector<Scenario> part(
             cases.begin() + (ptrdiff_t)(i * kCasesPerFloppy),
             cases.begin() + (ptrdiff_t)std::min(cases.size(), (i + 1) * kCasesPerFloppy));
-        // An 8088 takes some 15 s of its time a case from a floppy.
-        BootCases(&boots[i], EMUSHIFT_COM_8086_PATH, part, 120 + 40.0 * (double)part.size());
+        // An 8088 takes some 25 s of its time a case from a floppy.
+        BootCases(&boots[i], EMUSHIFT_COM_8086_PATH, part, 120 + 60.0 * (double)part.size());
     });
     return boots;
 }
@@ -105,8 +105,10 @@ TEST(XtTable, RunsEveryCaseToTheEnd) {
         ASSERT_EQ("", boot.problem);
         ASSERT_TRUE(boot.run.started) << boot.run.log;
         EXPECT_TRUE(boot.run.finished && boot.run.ended)
-            << "the machine did not end by itself (" << boot.run.seconds
-            << " s): a case hangs; the first case without a SCREEN.BIN is the one\n"
+            << "the machine of the cases from " << boot.disk.cases.front().name
+            << " did not end by itself (" << boot.run.seconds << " s, finished "
+            << boot.run.finished << "): a case hangs; the first case without a SCREEN.BIN is "
+            << "the one\n"
             << boot.run.log;
     }
 }
