@@ -9,9 +9,14 @@ target_include_directories(emushift_crash_support PUBLIC ${CMAKE_CURRENT_LIST_DI
 target_link_libraries(emushift_crash_support PUBLIC emushift_scenario GTest::gtest)
 target_compile_options(emushift_crash_support PRIVATE ${EMUSHIFT_WARNINGS})
 
+# The crash table, and everyday sequences of runs on the test platform and on
+# the real program.
 emushift_test_program(emushift_crash_tests emushift_test_core
-                     ${CMAKE_CURRENT_LIST_DIR}/crash_table_test.cpp)
-target_link_libraries(emushift_crash_tests PRIVATE emushift_crash_support)
+                      ${CMAKE_CURRENT_LIST_DIR}/crash_table_test.cpp
+                      ${CMAKE_CURRENT_LIST_DIR}/sequence_test.cpp)
+target_link_libraries(emushift_crash_tests PRIVATE emushift_crash_support emushift_robust_support)
+target_compile_definitions(emushift_crash_tests PRIVATE EMUSHIFT_PROGRAM="$<TARGET_FILE:emushift>")
+add_dependencies(emushift_crash_tests emushift)
 
 # The real program, as a BBS runs it.
 add_executable(emushift_linux_crash_tests ${CMAKE_CURRENT_LIST_DIR}/linux_crash_test.cpp

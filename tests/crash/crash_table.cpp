@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 #include "scenario.h"
@@ -159,6 +161,7 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
 }
 
 void ReportProblems(std::vector<std::string> problems, size_t shown) {
+    if (const char *set = getenv("EMUSHIFT_CRASH_SHOWN")) shown = (size_t)atol(set);
     std::sort(problems.begin(), problems.end());
     for (size_t i = 0; i < problems.size() && i < shown; ++i)
         ADD_FAILURE() << problems[i];

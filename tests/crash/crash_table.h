@@ -83,7 +83,8 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
                       bool checkTimes = true);
 
 // Reports problems (each naming its point) as test failures: the first
-// shown in full, then how many there were in all.
+// shown (EMUSHIFT_CRASH_SHOWN sets another number) in full, then how many
+// there were in all.
 void ReportProblems(std::vector<std::string> problems, size_t shown = 12);
 
 // A next command as words: "/I then /O".

@@ -50,8 +50,7 @@ TEST(CrashTable, NoStopAtAnyFileStepLosesTheText) {
     std::vector<PlatformCase> cases = PlatformCases();
     auto runner = [&](bool swapUnable) -> RunSwitch {
         return [&spaces, swapUnable](const std::string &arg, const std::string &dir, int worker) {
-            return RunProgramIn({arg}, Host(swapUnable), dir, spaces.Dir(worker, "scratch"))
-                .status;
+            return RunProgramIn({arg}, Host(swapUnable), dir, spaces.Dir(worker, "scratch")).status;
         };
     };
 
@@ -64,8 +63,8 @@ TEST(CrashTable, NoStopAtAnyFileStepLosesTheText) {
         p.oracle = MakeOracle(p.c, runner(p.swapUnable), work, worker);
         EmptyDir(work);
         LayOutDir(work, p.oracle.before);
-        RunResult whole =
-            RunProgramIn({p.c.run.crashed}, Host(p.swapUnable), work, spaces.Dir(worker, "scratch"));
+        RunResult whole = RunProgramIn({p.c.run.crashed}, Host(p.swapUnable), work,
+                                       spaces.Dir(worker, "scratch"));
         p.steps = std::accumulate(whole.steps.begin(), whole.steps.end(), 0);
         EmptyDir(work);
         std::lock_guard<std::mutex> guard(lock);
@@ -94,27 +93,29 @@ TEST(CrashTable, NoStopAtAnyFileStepLosesTheText) {
         TestHostSettings host = Host(p.swapUnable);
         host.crashCountdown = point.step;
         host.crashPowerCut = point.powerCut;
-        RunResult crashed = RunProgramIn({p.c.run.crashed}, host, work, spaces.Dir(worker, "scratch"));
+        RunResult crashed =
+            RunProgramIn({p.c.run.crashed}, host, work, spaces.Dir(worker, "scratch"));
         DirState left = ReadDir(work);
         std::string where = p.c.name + (point.powerCut ? ", power cut" : ", killed") +
                             " before step " + std::to_string(point.step) + " of " +
                             std::to_string(p.steps);
         std::string problem;
         if (crashed.status != kCrashStatus)
-            problem = "the run did not stop there (status " + std::to_string(crashed.status) +
-                      ")\n";
+            problem =
+                "the run did not stop there (status " + std::to_string(crashed.status) + ")\n";
         long runs = 0;
-        problem += JudgeLeft(p.c, p.oracle, left, runner(p.swapUnable),
-                             spaces.Dir(worker, "spare"), worker, &runs);
+        problem += JudgeLeft(p.c, p.oracle, left, runner(p.swapUnable), spaces.Dir(worker, "spare"),
+                             worker, &runs);
         nextRuns += runs;
         if (problem.empty()) return;
         std::lock_guard<std::mutex> guard(lock);
         problems.push_back(where + ":\n" + problem + "the stopped run left:\n" + Describe(left));
     });
 
-    std::cout << "crash table: " << cases.size() << " cases, " << points.size()
-              << " stop points (each a kill and a power cut) x their next commands = "
-              << nextRuns.load() << " next runs; " << problems.size() << " points lost or mixed text\n";
+    std::cout << "crash table: " << cases.size() << " cases, " << points.size() / 2
+              << " file steps each stopped by a kill and by a power cut = " << points.size()
+              << " stop points, x their next commands = " << nextRuns.load() << " next runs; "
+              << problems.size() << " points lost or mixed text\n";
     ReportProblems(problems);
 }
 

@@ -24,6 +24,14 @@ DirEntry FileEntry(const std::string &bytes, mode_t mode) {
     entry.mode = mode;
     entry.uid = geteuid();
     entry.gid = getegid();
+    entry.mtime = kLaidOutNs;
+    return entry;
+}
+
+DirEntry SecondNameOf(const std::string &name) {
+    DirEntry entry;
+    entry.sameAs = name;
+    entry.mode = 0;
     return entry;
 }
 
@@ -86,10 +94,12 @@ DirState ReadDir(const std::string &dir) {
         } else {
             auto key = std::make_pair(st.st_dev, st.st_ino);
             auto first = firstName.find(key);
-            if (first != firstName.end())
-                e.sameAs = first->second;
-            else
-                firstName[key] = name;
+            // A second name has only that to compare: the rest is its file's.
+            if (first != firstName.end()) {
+                state[name] = SecondNameOf(first->second);
+                continue;
+            }
+            firstName[key] = name;
             if (S_ISREG(st.st_mode)) e.bytes = ReadFileBytes(path);
         }
         state[name] = e;
@@ -133,11 +143,11 @@ std::string DirDifference(const DirState &want, const DirState &have, bool check
                         Escape(w.bytes.substr(from, 64)) + "\"\n";
         }
         if (w.sameAs != h.sameAs)
-            problems += name + " is a second name of \"" + h.sameAs + "\", want \"" + w.sameAs +
-                        "\"\n";
+            problems +=
+                name + " is a second name of \"" + h.sameAs + "\", want \"" + w.sameAs + "\"\n";
         if (w.symlink) continue;
-        if (w.mode != h.mode) problems += name + " has mode " + Octal(h.mode) + ", want " +
-                                          Octal(w.mode) + "\n";
+        if (w.mode != h.mode)
+            problems += name + " has mode " + Octal(h.mode) + ", want " + Octal(w.mode) + "\n";
         if (w.uid != h.uid || w.gid != h.gid)
             problems += name + " is owned by " + std::to_string(h.uid) + ":" +
                         std::to_string(h.gid) + ", want " + std::to_string(w.uid) + ":" +
@@ -166,10 +176,10 @@ std::string Describe(const DirState &state) {
 
 ShmDir::ShmDir(const std::string &prefix) {
     struct stat st;
-    std::string root = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) &&
-                               access("/dev/shm", W_OK) == 0
-                           ? "/dev/shm"
-                           : "/tmp";
+    std::string root =
+        stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+            ? "/dev/shm"
+            : "/tmp";
     std::string name = root + "/" + prefix + "-XXXXXX";
     if (mkdtemp(&name[0]) != 0) path_ = name;
 }

@@ -20,7 +20,7 @@ struct DirEntry {
     mode_t mode = 0600;   // permission bits
     uid_t uid = 0;        // owner and group; laid out only by root
     gid_t gid = 0;
-    long long mtime = 0; // last change in nanoseconds; 0 lays out the fixed time
+    long long mtime = 0; // last change in nanoseconds; 0 lays out kLaidOutNs
 };
 
 // Entries by their exact names.
@@ -32,6 +32,9 @@ extern const long long kLaidOutNs;
 
 // A plain file of bytes, owned by the caller's user, at the fixed time.
 DirEntry FileEntry(const std::string &bytes, mode_t mode = 0600);
+
+// A second name (a hard link) of the entry name.
+DirEntry SecondNameOf(const std::string &name);
 
 // Creates every entry of state in dir, which exists and is empty: files with
 // their bits, owner (when run as root) and time; links after the files.

@@ -119,11 +119,10 @@ class LinuxUnderStrace : public testing::Test {
             nextRuns += runs;
             if (problem.empty()) return;
             std::lock_guard<std::mutex> guard(lock);
-            problems.push_back(r.c.name + ", " + injection + " at call " +
-                               std::to_string(points[i].call + 1) + " of " +
-                               std::to_string(r.calls.size()) + ": " + call.line + "\n" + problem +
-                               "the run wrote: \"" + result.output + "\"\nand left:\n" +
-                               Describe(left));
+            problems.push_back(
+                r.c.name + ", " + injection + " at call " + std::to_string(points[i].call + 1) +
+                " of " + std::to_string(r.calls.size()) + ": " + call.line + "\n" + problem +
+                "the run wrote: \"" + result.output + "\"\nand left:\n" + Describe(left));
         });
         std::cout << title << ": " << cases.size() << " cases, " << points.size()
                   << " system calls injected, " << failed.load() << " runs ended with status 2, "
@@ -137,25 +136,27 @@ class LinuxUnderStrace : public testing::Test {
 };
 
 TEST_F(LinuxUnderStrace, NoKillAtAnySystemCallLosesTheText) {
-    RunTable("killed at every system call", "signal=SIGKILL", false,
-             [](const ProcessResult &result, const RealCase &) -> std::string {
-                 return KilledBySignal(result) ? ""
-                                               : "the run was not killed there (status " +
-                                                     std::to_string(result.status) + ")\n";
-             },
-             true);
+    RunTable(
+        "killed at every system call", "signal=SIGKILL", false,
+        [](const ProcessResult &result, const RealCase &) -> std::string {
+            return KilledBySignal(result) ? ""
+                                          : "the run was not killed there (status " +
+                                                std::to_string(result.status) + ")\n";
+        },
+        true);
 }
 
 TEST_F(LinuxUnderStrace, EveryFailedSystemCallEndsWholeOrWithStatus2) {
-    RunTable("one failed system call", "error=EIO", true,
-             [](const ProcessResult &result, const RealCase &r) -> std::string {
-                 return result.status == r.wholeStatus || result.status == 2
-                            ? ""
-                            : "status " + std::to_string(result.status) + ", want " +
-                                  std::to_string(r.wholeStatus) + " or 2\n";
-             },
-             // A refused time leaves a file as written: that is no lost text.
-             false);
+    RunTable(
+        "one failed system call", "error=EIO", true,
+        [](const ProcessResult &result, const RealCase &r) -> std::string {
+            return result.status == r.wholeStatus || result.status == 2
+                       ? ""
+                       : "status " + std::to_string(result.status) + ", want " +
+                             std::to_string(r.wholeStatus) + " or 2\n";
+        },
+        // A refused time leaves a file as written: that is no lost text.
+        false);
 }
 
 } // namespace

@@ -34,8 +34,7 @@ pid_t StartProcess(const std::vector<std::string> &argv, const std::string &dir,
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
         pid_t child = -1;
-        if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0)
-            child = -1;
+        if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) child = -1;
         posix_spawn_file_actions_destroy(&actions);
         return child;
     }
@@ -127,10 +126,16 @@ std::vector<CallPoint> TraceCalls(const std::string &strace, const std::vector<s
 std::vector<std::string> InjectAt(const std::string &strace, const CallPoint &point,
                                   const std::string &injection,
                                   const std::vector<std::string> &argv) {
-    std::vector<std::string> command = {
-        strace, "-f", "-qq", "-o",
-        "/dev/null", "-e",   "trace=" + point.name,
-        "-e", "inject=" + point.name + ":" + injection + ":when=" + std::to_string(point.nth)};
+    std::vector<std::string> command = {strace,
+                                        "-f",
+                                        "-qq",
+                                        "-o",
+                                        "/dev/null",
+                                        "-e",
+                                        "trace=" + point.name,
+                                        "-e",
+                                        "inject=" + point.name + ":" + injection +
+                                            ":when=" + std::to_string(point.nth)};
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
 }

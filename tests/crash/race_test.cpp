@@ -31,7 +31,8 @@ std::vector<Layout> Layouts() {
     DirEntry ef = FileEntry(FixtureBytes("exitinfo-ef.bbs"));
     std::string blocks = DropTexts(65536)[2].bytes;
     return {
-        {"a fresh drop file", {{kDropName, FileEntry(FixtureBytes("ra3.def"))}, {"EXITINFO.BBS", ef}}},
+        {"a fresh drop file",
+         {{kDropName, FileEntry(FixtureBytes("ra3.def"))}, {"EXITINFO.BBS", ef}}},
         {"a lowered drop file and its save file",
          {{kDropName, FileEntry(FixtureBytes("ra1.def"))},
           {kSaveName, FileEntry(FixtureBytes("ra3.def"))},
@@ -66,9 +67,9 @@ TEST(LinuxRaces, TwoRunsAtOnceEachActAsAloneOrTouchNothing) {
                 kinds.push_back({l, kSwitches[a], kSwitches[b], {}});
     ParallelFor(kinds.size(), [&](size_t i, int worker) {
         Pair &p = kinds[i];
-        p.endings = SerialEndings(layouts[p.layout].state, p.first, p.second, Command,
-                                  spaces.Dir(worker, "work"),
-                                  spaces.Dir(worker, "scratch") + "/out.txt");
+        p.endings =
+            SerialEndings(layouts[p.layout].state, p.first, p.second, Command,
+                          spaces.Dir(worker, "work"), spaces.Dir(worker, "scratch") + "/out.txt");
     });
 
     std::vector<std::string> problems;
@@ -84,10 +85,9 @@ TEST(LinuxRaces, TwoRunsAtOnceEachActAsAloneOrTouchNothing) {
         if (how.empty())
             problems.push_back(p.first + " and " + p.second + " at once on " +
                                layouts[p.layout].name + ": statuses " +
-                               std::to_string(result.first) + ", " +
-                               std::to_string(result.second) + "; the files left:\n" +
-                               Describe(result.files) + "differ from each serial ending:\n" +
-                               differences);
+                               std::to_string(result.first) + ", " + std::to_string(result.second) +
+                               "; the files left:\n" + Describe(result.files) +
+                               "differ from each serial ending:\n" + differences);
     });
     std::cout << "races: " << wanted << " pairs of runs at once over " << kinds.size()
               << " pairs of switches and starting directories:";

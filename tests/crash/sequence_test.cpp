@@ -33,10 +33,6 @@ struct SequenceCase {
     DirState after;
 };
 
-void PrintTo(const SequenceCase &c, std::ostream *out) {
-    *out << c.name;
-}
-
 std::string BareLf(const std::string &bytes) {
     std::string lf;
     for (char c : bytes)
@@ -65,12 +61,6 @@ DirEntry Link(const std::string &target) {
     DirEntry e;
     e.symlink = true;
     e.bytes = target;
-    return e;
-}
-
-DirEntry SecondName(const std::string &of) {
-    DirEntry e;
-    e.sameAs = of;
     return e;
 }
 
@@ -132,9 +122,8 @@ std::vector<SequenceCase> SequenceCases() {
         // DORINFOa.DEF, and stays as it is.
         {"stale-case-variant",
          {{"DORINFOA.DEF", Older(Fixture("ra2.def"), 3600)}, {"DORINFOa.DEF", Fixture("ra3.def")}},
-         {{"/I", 0}, {"/O", 3}, {"/R", 3}},
-         {{"DORINFOA.DEF", Older(Fixture("ra2.def"), 3600)},
-          {"DORINFOa.DEF", Fixture("ra3.def")}}},
+         {{"/I", 0}, {"/O", 3}},
+         {{"DORINFOA.DEF", Older(Fixture("ra2.def"), 3600)}, {"DORINFOa.DEF", Fixture("ra3.def")}}},
         // A drop file that may not be written is refused before anything is made.
         {"read-only-drop-file",
          {{"DORINFO1.DEF", Fixture("ra3.def", false, 0400)}, {"EXITINFO.BBS", ef}},
@@ -143,8 +132,7 @@ std::vector<SequenceCase> SequenceCases() {
         {"read-only-drop-file-restore",
          {{"DORINFO1.DEF", Fixture("ra1.def", false, 0400)}, {"DORINFO1.$$$", Fixture("ra3.def")}},
          {{"/O", 2}},
-         {{"DORINFO1.DEF", Fixture("ra1.def", false, 0400)},
-          {"DORINFO1.$$$", Fixture("ra3.def")}}},
+         {{"DORINFO1.DEF", Fixture("ra1.def", false, 0400)}, {"DORINFO1.$$$", Fixture("ra3.def")}}},
         // The caller's name stays as private as the BBS made it, with its owner.
         {"private-drop-file",
          {{"DORINFO1.DEF", OwnedElsewhere(Fixture("ra3.def", false, 0600))}},
@@ -173,13 +161,15 @@ std::vector<SequenceCase> SequenceCases() {
           {"NODE1.TXT", Fixture("ra3.def")},
           {"EXITINFO.BBS", ef}},
          {{"/I", 0}, {"/O", 3}, {"/R", 3}, {"/R-", 3}},
-         {{"DORINFO1.DEF", Link("NODE1.TXT")}, {"NODE1.TXT", Fixture("ra3.def")}, {"EXITINFO.BBS", ef}}},
+         {{"DORINFO1.DEF", Link("NODE1.TXT")},
+          {"NODE1.TXT", Fixture("ra3.def")},
+          {"EXITINFO.BBS", ef}}},
         {"second-name-of-drop-file",
-         {{"DORINFO1.DEF", Fixture("ra3.def")}, {"NODE1.TXT", SecondName("DORINFO1.DEF")}},
+         {{"DORINFO1.DEF", Fixture("ra3.def")}, {"NODE1.TXT", SecondNameOf("DORINFO1.DEF")}},
          {{"/I", 0}},
          {{"DORINFO1.DEF", Fixture("ra1.def")},
           {"DORINFO1.$$$", Fixture("ra3.def")},
-          {"NODE1.TXT", SecondName("DORINFO1.DEF")}}},
+          {"NODE1.TXT", SecondNameOf("DORINFO1.DEF")}}},
         // Each line's end comes back as the file had it.
         {"bare-lf-round-trip",
          {{"DORINFO1.DEF", Fixture("ra3.def", true)}},

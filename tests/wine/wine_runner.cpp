@@ -27,7 +27,7 @@ std::string WinePrefix::Env() const {
 }
 
 std::vector<std::string> WinePrefix::Command(const std::string &program,
-                                            const std::vector<std::string> &args) const {
+                                             const std::vector<std::string> &args) const {
     std::vector<std::string> words = {"/usr/bin/setsid",
                                       "/usr/bin/env",
                                       "-u",

@@ -335,9 +335,9 @@ TEST(WineRaces, TwoRunsAtOnceEachActAsAloneOrTouchNothing) {
     };
     ParallelFor(kinds.size(), [&](size_t i, int worker) {
         Pair &p = kinds[i];
-        p.endings = SerialEndings(kLayouts[p.layout], p.first, p.second, command,
-                                  spaces.Dir(worker, "work"),
-                                  spaces.Dir(worker, "scratch") + "/out.txt");
+        p.endings =
+            SerialEndings(kLayouts[p.layout], p.first, p.second, command,
+                          spaces.Dir(worker, "work"), spaces.Dir(worker, "scratch") + "/out.txt");
         for (RaceEnding &e : p.endings)
             e.files = NamesAndBytes(e.files);
     });
@@ -354,10 +354,9 @@ TEST(WineRaces, TwoRunsAtOnceEachActAsAloneOrTouchNothing) {
         ++outcomes[how.empty() ? "neither alone nor kept out" : how];
         if (how.empty())
             problems.push_back(p.first + " and " + p.second + " at once: statuses " +
-                               std::to_string(result.first) + ", " +
-                               std::to_string(result.second) + "; the files left:\n" +
-                               Describe(result.files) + "differ from each serial ending:\n" +
-                               differences);
+                               std::to_string(result.first) + ", " + std::to_string(result.second) +
+                               "; the files left:\n" + Describe(result.files) +
+                               "differ from each serial ending:\n" + differences);
     });
     std::cout << "Wine races: " << wanted << " pairs of runs at once over " << kinds.size()
               << " pairs of switches:";
