@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "scenario.h"
@@ -225,4 +228,70 @@ void ParallelFor(size_t count, const std::function<void(size_t index, int worker
         });
     for (std::thread &thread : threads)
         thread.join();
+}
+
+std::vector<WorkReport>
+ParallelReports(size_t count, const std::function<WorkReport(size_t index, int worker)> &work) {
+    std::vector<WorkReport> reports(count);
+    ShmDir results("emushift-reports");
+    // The next index to take, shared by the worker processes.
+    void *shared = mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (results.path().empty() || shared == MAP_FAILED) return reports;
+    std::atomic<size_t> *next = new (shared) std::atomic<size_t>(0);
+    std::vector<pid_t> workers;
+    fflush(stdout);
+    fflush(stderr);
+    for (int worker = 0; worker < WorkerCount(); ++worker) {
+        pid_t child = fork();
+        if (child < 0) break;
+        if (child != 0) {
+            workers.push_back(child);
+            continue;
+        }
+        // Each report: "index points runs failed problems", then each
+        // problem's length on a line of its own and its bytes.
+        std::string out;
+        for (size_t i; (i = (*next)++) < count;) {
+            WorkReport r = work(i, worker);
+            out += std::to_string(i) + " " + std::to_string(r.points) + " " +
+                   std::to_string(r.runs) + " " + std::to_string(r.failed) + " " +
+                   std::to_string(r.problems.size()) + "\n";
+            for (const std::string &problem : r.problems)
+                out += std::to_string(problem.size()) + "\n" + problem;
+        }
+        WriteFileBytes(results.path() + "/" + std::to_string(worker), out);
+        _exit(0);
+    }
+    std::string died;
+    for (pid_t child : workers) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            died += " a worker process ended with wait status " + std::to_string(status) + ";";
+    }
+    std::vector<bool> seen(count);
+    for (size_t worker = 0; worker < workers.size(); ++worker) {
+        std::istringstream in(ReadFileBytes(results.path() + "/" + std::to_string(worker)));
+        size_t index, problems;
+        WorkReport r;
+        while (in >> index >> r.points >> r.runs >> r.failed >> problems) {
+            r.problems.clear();
+            for (size_t k = 0; k < problems; ++k) {
+                size_t length;
+                in >> length;
+                in.get();
+                std::string problem(length, '\0');
+                in.read(&problem[0], (std::streamsize)length);
+                r.problems.push_back(problem);
+            }
+            if (index < count) reports[index] = r, seen[index] = true;
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!seen[i])
+            reports[i].problems.push_back("index " + std::to_string(i) +
+                                          " was never reported:" + died);
+    munmap(shared, sizeof(std::atomic<size_t>));
+    return reports;
 }

@@ -97,7 +97,20 @@ void EmptyDir(const std::string &dir);
 // Returns once every call has.
 void ParallelFor(size_t count, const std::function<void(size_t index, int worker)> &work);
 
-// The number of workers ParallelFor uses.
+// The number of workers ParallelFor and ParallelReports use.
 int WorkerCount();
+
+// What the work on one index of ParallelReports found.
+struct WorkReport {
+    long points = 0, runs = 0, failed = 0; // counts for the figures
+    std::vector<std::string> problems;
+};
+
+// As ParallelFor, but each worker is a process forked before any thread is
+// started, so that the work may fork in turn: a child forked from a process
+// with threads can stop for good on a lock (the sanitizers' allocator's)
+// that another thread held. Returns every index's report, in order.
+std::vector<WorkReport>
+ParallelReports(size_t count, const std::function<WorkReport(size_t index, int worker)> &work);
 
 #endif

@@ -62,7 +62,9 @@ std::vector<RealCase> RealCases(const Workspaces &spaces, const std::string &str
         r.wholeStatus = RealRunner(spaces)(r.c.run.crashed, work, worker);
         EmptyDir(work);
         // Before its first look at the terminal the program is still being
-        // started by the C library; a call failed there says nothing of it.
+        // started by the C library (and the sanitizers): a kill there comes
+        // before any file is touched, and a call failed there says nothing
+        // of the program.
         for (size_t k = 0; k < r.calls.size(); ++k)
             if (r.calls[k].line.find("\"/dev/tty\"") != std::string::npos) {
                 r.mainStart = k;
@@ -75,6 +77,22 @@ std::vector<RealCase> RealCases(const Workspaces &spaces, const std::string &str
     return cases;
 }
 
+// A call of the program's file services, which it must answer for when it
+// fails; memory and signal calls are as much the C library's and the
+// sanitizers' own, which stop the process for a failed one.
+bool IsFileCall(const std::string &name) {
+    static const char *const kNames[] = {
+        "open",   "openat",    "creat",      "read",      "pread64", "write",      "pwrite64",
+        "close",  "lseek",     "stat",       "lstat",     "fstat",   "newfstatat", "statx",
+        "fsync",  "fdatasync", "ftruncate",  "truncate",  "rename",  "renameat",   "renameat2",
+        "unlink", "unlinkat",  "getdents64", "fcntl",     "flock",   "fchmod",     "fchmodat",
+        "fchown", "fchownat",  "utimensat",  "link",      "linkat",  "readlink",   "readlinkat",
+        "ioctl",  "access",    "faccessat",  "faccessat2"};
+    for (const char *file : kNames)
+        if (name == file) return true;
+    return false;
+}
+
 class LinuxUnderStrace : public testing::Test {
   protected:
     void SetUp() override {
@@ -84,10 +102,11 @@ class LinuxUnderStrace : public testing::Test {
         ASSERT_TRUE(spaces_.ok());
     }
 
-    // Runs injection at each point of every case (from the program's own
-    // first call when fromMain) and judges what each run left; check gets
-    // the run's result and its case and says what is wrong with its status.
-    void RunTable(const std::string &title, const std::string &injection, bool fromMain,
+    // Runs injection at each system call of every case, from the program's
+    // own first (only at its file calls with fileCalls), and judges what each
+    // run left; check gets the run's result and its case and says what is
+    // wrong with its status.
+    void RunTable(const std::string &title, const std::string &injection, bool fileCalls,
                   const std::function<std::string(const ProcessResult &, const RealCase &)> &check,
                   bool checkTimes) {
         std::vector<std::string> problems;
@@ -97,8 +116,8 @@ class LinuxUnderStrace : public testing::Test {
         };
         std::vector<Point> points;
         for (size_t i = 0; i < cases.size(); ++i)
-            for (size_t k = fromMain ? cases[i].mainStart : 0; k < cases[i].calls.size(); ++k)
-                points.push_back({i, k});
+            for (size_t k = cases[i].mainStart; k < cases[i].calls.size(); ++k)
+                if (!fileCalls || IsFileCall(cases[i].calls[k].name)) points.push_back({i, k});
         std::atomic<long> nextRuns(0), failed(0);
         std::mutex lock;
         ParallelFor(points.size(), [&](size_t i, int worker) {
@@ -148,7 +167,7 @@ TEST_F(LinuxUnderStrace, NoKillAtAnySystemCallLosesTheText) {
 
 TEST_F(LinuxUnderStrace, EveryFailedSystemCallEndsWholeOrWithStatus2) {
     RunTable(
-        "one failed system call", "error=EIO", true,
+        "one failed file call", "error=EIO", true,
         [](const ProcessResult &result, const RealCase &r) -> std::string {
             return result.status == r.wholeStatus || result.status == 2
                        ? ""
