@@ -143,16 +143,36 @@ long FileLength(const char *name) {
     return data.nFileSizeHigh != 0 ? -1 : (long)data.nFileSizeLow;
 }
 
-SwapResult FileSwapIn(const char *from, const char *to) {
-    HANDLE file = CreateFileA(to, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+// What the file system says of the entry name itself (a link as the link).
+static bool EntryInformation(const char *name, BY_HANDLE_FILE_INFORMATION *info) {
+    HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, 0);
-    if (file == INVALID_HANDLE_VALUE) return kSwapFailed;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = GetFileInformationByHandle(file, &info) != 0;
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool known = GetFileInformationByHandle(file, info) != 0;
     CloseHandle(file);
-    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return kSwapFailed;
-    // A link, or a file of several names, would be parted from what it is.
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1)
+    return known;
+}
+
+SwapResult FileLink(const char *from, const char *to) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!EntryInformation(from, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1)
+        return kSwapUnable;
+    // A file system without second names (FAT) refuses: a copy is made.
+    return CreateHardLinkA(to, from, 0) ? kSwapDone : kSwapUnable;
+}
+
+SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    BY_HANDLE_FILE_INFORMATION info, other;
+    if (!EntryInformation(to, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return kSwapFailed;
+    bool shared = also != 0 && EntryInformation(also, &other) &&
+                  other.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+                  other.nFileIndexHigh == info.nFileIndexHigh &&
+                  other.nFileIndexLow == info.nFileIndexLow;
+    // A link, or a file of other names, would be parted from what it is.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        info.nNumberOfLinks != (shared ? 2u : 1u))
         return kSwapUnable;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? kSwapDone
                                                                                      : kSwapFailed;
