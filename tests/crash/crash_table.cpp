@@ -139,7 +139,7 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
     const DirEntry &drop = c.start.at(c.textName);
     for (const auto &named : left) {
         const DirEntry &e = named.second;
-        if (e.symlink) continue;
+        if (e.symlink || !e.sameAs.empty()) continue;
         if ((e.mode & ~drop.mode) != 0 || e.uid != drop.uid || e.gid != drop.gid)
             problems += named.first + " is less private than the drop file  (mode " +
                         Octal(e.mode) + " owner " + std::to_string(e.uid) + ")\n";

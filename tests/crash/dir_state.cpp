@@ -112,6 +112,8 @@ DirState ReadDir(const std::string &dir) {
 
 std::string BytesOf(const DirState &state, const std::string &name, bool *found) {
     auto entry = state.find(name);
+    if (entry != state.end() && !entry->second.sameAs.empty())
+        entry = state.find(entry->second.sameAs);
     if (found != nullptr) *found = entry != state.end();
     return entry == state.end() ? "" : entry->second.bytes;
 }
@@ -133,6 +135,13 @@ std::string DirDifference(const DirState &want, const DirState &have, bool check
             continue;
         }
         const DirEntry &h = found->second;
+        // A second name is only that: its file is compared under its first.
+        if (!w.sameAs.empty() || !h.sameAs.empty()) {
+            if (w.sameAs != h.sameAs)
+                problems +=
+                    name + " is a second name of \"" + h.sameAs + "\", want \"" + w.sameAs + "\"\n";
+            continue;
+        }
         if (w.symlink != h.symlink)
             problems += name + (w.symlink ? " is no longer a link\n" : " became a link\n");
         if (w.bytes != h.bytes) {
@@ -145,9 +154,6 @@ std::string DirDifference(const DirState &want, const DirState &have, bool check
                         " it holds \"" + Escape(h.bytes.substr(from, 64)) + "\", want \"" +
                         Escape(w.bytes.substr(from, 64)) + "\"\n";
         }
-        if (w.sameAs != h.sameAs)
-            problems +=
-                name + " is a second name of \"" + h.sameAs + "\", want \"" + w.sameAs + "\"\n";
         if (w.symlink) continue;
         if (w.mode != h.mode)
             problems += name + " has mode " + Octal(h.mode) + ", want " + Octal(w.mode) + "\n";

@@ -48,7 +48,8 @@ DirState ReadDir(const std::string &dir);
 // Times count only with checkTimes.
 std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes = true);
 
-// The entry's bytes, or "" with *found false when the state has no such name.
+// The entry's bytes (a second name's are its file's), or "" with *found
+// false when the state has no such name.
 std::string BytesOf(const DirState &state, const std::string &name, bool *found = nullptr);
 
 // A short listing of a state (names, sizes, the start of each file), for
