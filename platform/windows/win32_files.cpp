@@ -163,7 +163,12 @@ SwapResult FileLink(const char *from, const char *to) {
 }
 
 SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    // Only a file of one name takes its place: never a link, nor a name of
+    // another file.
     BY_HANDLE_FILE_INFORMATION info, other;
+    if (!EntryInformation(from, &other) ||
+        (other.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || other.nNumberOfLinks != 1)
+        return kSwapUnable;
     if (!EntryInformation(to, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         return kSwapFailed;
     bool shared = also != 0 && EntryInformation(also, &other) &&
