@@ -123,7 +123,11 @@ int FileRename(const char *from, const char *to) {
 
 int FileCommit(int handle) {
     HANDLE file = Lookup(handle);
-    return file != 0 && FlushFileBuffers(file) ? 0 : -1;
+    if (file == 0) return -1;
+    if (FlushFileBuffers(file)) return 0;
+    // A handle opened to read may not flush: it wrote nothing, and what
+    // others wrote the system writes out on its own.
+    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : -1;
 }
 
 int FileTruncate(int handle) {
