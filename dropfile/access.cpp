@@ -32,7 +32,7 @@ static char saveMade = 'n';
 
 static const char kNoDirectory[] = " ooops, couldn't read the directory!\r\n\a\n";
 static const char kDirectoryNotKept[] = " ooops, couldn't write the directory!\r\n\a\n";
-static const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
+const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
 
 // Before a failure is reported, whatever the run made goes again.
 static void TakeBackWhatWasMade() {

@@ -16,6 +16,7 @@ enum {
 extern const char kOpenFailed[];   // " ooops, couldn't open the %s file!"
 extern const char kCreateFailed[]; // " ooops, couldn't create the %s file!"
 extern const char kNoDropFile[];   // " darn, couldn't find a DORINFO1.DEF file!"
+extern const char kNotUpdated[];   // " ooops, could not update the %s file!"
 
 extern char DropFileName[kNameCapacity];
 extern char SaveFileName[kNameCapacity];

@@ -296,6 +296,10 @@ void StreamKeepTime(Stream *stream, const FileTime *time) {
     stream->time = *time;
 }
 
+int StreamCommit(Stream *stream) {
+    return FileCommit(stream->handle);
+}
+
 int StreamTakeAccess(Stream *stream, const Stream *like) {
     return FileTakeAccess(stream->handle, like->handle);
 }

@@ -386,7 +386,7 @@ std::vector<FullDiskCase> FullDiskCases() {
     return {
         {"downgrade-no-room", {"/I"}, ra3, "", false, kNoWork, false},
         {"errorfree-no-room", {"/R"}, ra3, "", false, kNoWork, false},
-        {"restore-no-room", {"/O"}, ra1, ra3, false, kNoWork, false},
+        {"restore-no-room", {"/O"}, FixtureBytes("ra1-R.def"), ra3, false, kNoWork, false},
         // Where the save file is a copy, it fits and the lowered text does
         // not: the save file made goes again.
         {"downgrade-no-room-to-rewrite", {"/I"}, PaddedDrop(), "", true, kNoWork, true},

@@ -143,7 +143,11 @@ SwapResult PosixFileLink(const char *from, const char *to) {
 SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     // Only the entry of exactly this name; a rename would part a link, or a
     // file of several names, from what it is.
+    // Only a file of one name takes its place: never a link, whose target
+    // would be there to write through, nor a name of another file.
     struct stat st, other;
+    if (lstat(from, &other) != 0 || !S_ISREG(other.st_mode) || other.st_nlink != 1)
+        return kSwapUnable;
     if (lstat(to, &st) != 0) return kSwapFailed;
     if (S_ISLNK(st.st_mode)) return kSwapUnable;
     if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;

@@ -123,7 +123,11 @@ int FileRename(const char *from, const char *to) {
 
 int FileCommit(int handle) {
     HANDLE file = Lookup(handle);
-    return file != 0 && FlushFileBuffers(file) ? 0 : -1;
+    if (file == 0) return -1;
+    if (FlushFileBuffers(file)) return 0;
+    // A handle opened to read may not flush: it wrote nothing, and what
+    // others wrote the system writes out on its own.
+    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : -1;
 }
 
 int FileTruncate(int handle) {
@@ -163,7 +167,12 @@ SwapResult FileLink(const char *from, const char *to) {
 }
 
 SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    // Only a file of one name takes its place: never a link, nor a name of
+    // another file.
     BY_HANDLE_FILE_INFORMATION info, other;
+    if (!EntryInformation(from, &other) ||
+        (other.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || other.nNumberOfLinks != 1)
+        return kSwapUnable;
     if (!EntryInformation(to, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         return kSwapFailed;
     bool shared = also != 0 && EntryInformation(also, &other) &&
