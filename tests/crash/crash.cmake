@@ -26,4 +26,12 @@ target_compile_options(emushift_linux_crash_tests PRIVATE ${EMUSHIFT_WARNINGS})
 target_compile_definitions(emushift_linux_crash_tests PRIVATE
                            EMUSHIFT_PROGRAM="$<TARGET_FILE:emushift>")
 add_dependencies(emushift_linux_crash_tests emushift)
-gtest_discover_tests(emushift_linux_crash_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+# Each of these keeps every processor busy: ctest is told so, and runs
+# nothing beside them that a starved emulator could fail for.
+include(ProcessorCount)
+ProcessorCount(EMUSHIFT_PROCESSORS)
+if(EMUSHIFT_PROCESSORS EQUAL 0)
+  set(EMUSHIFT_PROCESSORS 1)
+endif()
+gtest_discover_tests(emushift_linux_crash_tests DISCOVERY_TIMEOUT 60
+                     PROPERTIES TIMEOUT 900 PROCESSORS ${EMUSHIFT_PROCESSORS})

@@ -110,10 +110,42 @@ CrashOracle MakeOracle(const CrashCase &c, const RunSwitch &run, const std::stri
     return oracle;
 }
 
+// Every detail of state that a judgement looks at, as one string.
+static std::string StateKey(const DirState &state) {
+    std::string key;
+    for (const auto &named : state) {
+        const DirEntry &e = named.second;
+        key += named.first + '\0' + (e.symlink ? "l" : "f") + e.sameAs + '\0' +
+               std::to_string(e.mode) + ' ' + std::to_string(e.uid) + ' ' + std::to_string(e.gid) +
+               ' ' + std::to_string(e.mtime) + ' ' + std::to_string(e.bytes.size()) + '\0' +
+               e.bytes;
+    }
+    return key;
+}
+
+bool JudgeCache::Find(const DirState &state, std::string *problems) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = judged_.find(StateKey(state));
+    if (found == judged_.end()) return false;
+    *problems = found->second;
+    return true;
+}
+
+void JudgeCache::Keep(const DirState &state, const std::string &problems) {
+    std::lock_guard<std::mutex> guard(lock_);
+    judged_[StateKey(state)] = problems;
+}
+
+long JudgeCache::size() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return (long)judged_.size();
+}
+
 std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirState &left,
                       const RunSwitch &run, const std::string &dir, int worker, long *runs,
-                      bool checkTimes) {
+                      bool checkTimes, JudgeCache *cache) {
     std::string problems;
+    if (cache != nullptr && cache->Find(left, &problems)) return problems;
     bool found = false, copied = false;
     std::string text = BytesOf(left, c.textName, &found);
     std::string waiting = BytesOf(left, kCopyName, &copied);
@@ -157,6 +189,7 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
                         Describe(end);
     }
     EmptyDir(dir);
+    if (cache != nullptr) cache->Keep(left, problems);
     return problems;
 }
 

@@ -8,6 +8,8 @@
 #define EMUSHIFT_TESTS_CRASH_CRASH_TABLE_H
 
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,15 +74,33 @@ struct CrashOracle {
 CrashOracle MakeOracle(const CrashCase &c, const RunSwitch &run, const std::string &dir,
                        int worker);
 
+// The judgements made for one case, by the directory judged: a directory
+// that stops at several points leave alike (a stop before a call that
+// changes no file leaves what a stop before the next one does) is judged
+// once. Safe to share between threads.
+class JudgeCache {
+  public:
+    // The judgement of state, or false when none was made yet.
+    bool Find(const DirState &state, std::string *problems);
+    void Keep(const DirState &state, const std::string &problems);
+    // How many directories were judged.
+    long size();
+
+  private:
+    std::mutex lock_;
+    std::map<std::string, std::string> judged_;
+};
+
 // The problems with left, the directory a crashed or failed run of the case
 // left: the text and the original code must be whole where the next run
 // finds them, no file may be less private than the drop file, and every
 // next command, run in dir from left, must end as after the run whole or
 // without it, never with status 2 (files' times count with checkTimes).
-// Adds the runs made to *runs. "" when all is well.
+// Adds the runs made to *runs. "" when all is well. A judgement cache, where
+// given, answers for a directory judged before.
 std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirState &left,
                       const RunSwitch &run, const std::string &dir, int worker, long *runs,
-                      bool checkTimes = true);
+                      bool checkTimes = true, JudgeCache *cache = nullptr);
 
 // Reports problems (each naming its point) as test failures: the first
 // shown (EMUSHIFT_CRASH_SHOWN sets another number) in full, then how many

@@ -48,6 +48,7 @@ WorkReport CrashCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces,
         return RunProgramIn({arg}, Host(p.swapUnable), dir, scratch).status;
     };
     CrashOracle oracle = MakeOracle(p.c, run, work, worker);
+    JudgeCache judged;
     if (!oracle.problem.empty()) report.problems.push_back(p.c.name + ":\n" + oracle.problem);
     LayOutDir(work, oracle.before);
     RunResult whole = RunProgramIn({p.c.run.crashed}, Host(p.swapUnable), work, scratch);
@@ -67,7 +68,7 @@ WorkReport CrashCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces,
                 problem =
                     "the run did not stop there (status " + std::to_string(crashed.status) + ")\n";
             problem += JudgeLeft(p.c, oracle, left, run, spaces.Dir(worker, "spare"), worker,
-                                 &report.runs);
+                                 &report.runs, true, &judged);
             if (!problem.empty())
                 report.problems.push_back(p.c.name + (powerCut ? ", power cut" : ", killed") +
                                           " before step " + std::to_string(step) + " of " +
@@ -75,6 +76,7 @@ WorkReport CrashCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces,
                                           "the stopped run left:\n" + Describe(left));
         }
     EmptyDir(work);
+    report.states = judged.size();
     return report;
 }
 
@@ -85,17 +87,19 @@ TEST(CrashTable, NoStopAtAnyFileStepLosesTheText) {
     std::vector<WorkReport> reports = ParallelReports(cases.size(), [&](size_t i, int worker) {
         return CrashCaseAtEveryStep(cases[i], spaces, worker);
     });
-    long points = 0, runs = 0;
+    long points = 0, runs = 0, states = 0;
     std::vector<std::string> problems;
     for (const WorkReport &r : reports) {
         points += r.points;
         runs += r.runs;
+        states += r.states;
         problems.insert(problems.end(), r.problems.begin(), r.problems.end());
     }
     std::cout << "crash table: " << cases.size() << " cases, " << points / 2
               << " file steps each stopped by a kill and by a power cut = " << points
-              << " stop points, x their next commands = " << runs << " next runs; "
-              << problems.size() << " points lost or mixed text\n";
+              << " stop points, leaving " << states << " different directories, x their next "
+              << "commands = " << runs << " next runs; " << problems.size()
+              << " points lost or mixed text\n";
     ReportProblems(problems);
 }
 

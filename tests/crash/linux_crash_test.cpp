@@ -119,6 +119,7 @@ class LinuxUnderStrace : public testing::Test {
             for (size_t k = cases[i].mainStart; k < cases[i].calls.size(); ++k)
                 if (!fileCalls || IsFileCall(cases[i].calls[k].name)) points.push_back({i, k});
         std::atomic<long> nextRuns(0), failed(0);
+        std::vector<JudgeCache> judged(cases.size());
         std::mutex lock;
         ParallelFor(points.size(), [&](size_t i, int worker) {
             const RealCase &r = cases[points[i].c];
@@ -133,8 +134,9 @@ class LinuxUnderStrace : public testing::Test {
             DirState left = ReadDir(work);
             std::string problem = check(result, r);
             long runs = 0;
-            problem += JudgeLeft(r.c, r.oracle, left, RealRunner(spaces_),
-                                 spaces_.Dir(worker, "spare"), worker, &runs, checkTimes);
+            problem +=
+                JudgeLeft(r.c, r.oracle, left, RealRunner(spaces_), spaces_.Dir(worker, "spare"),
+                          worker, &runs, checkTimes, &judged[points[i].c]);
             nextRuns += runs;
             if (problem.empty()) return;
             std::lock_guard<std::mutex> guard(lock);
@@ -143,10 +145,14 @@ class LinuxUnderStrace : public testing::Test {
                 " of " + std::to_string(r.calls.size()) + ": " + call.line + "\n" + problem +
                 "the run wrote: \"" + result.output + "\"\nand left:\n" + Describe(left));
         });
+        long states = 0;
+        for (JudgeCache &cache : judged)
+            states += cache.size();
         std::cout << title << ": " << cases.size() << " cases, " << points.size()
                   << " system calls injected, " << failed.load() << " runs ended with status 2, "
-                  << nextRuns.load() << " next runs; " << problems.size()
-                  << " points lost or mixed text\n";
+                  << states
+                  << " different directories left, x their next commands = " << nextRuns.load()
+                  << " next runs; " << problems.size() << " points lost or mixed text\n";
         ReportProblems(problems);
     }
 

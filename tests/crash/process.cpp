@@ -126,16 +126,14 @@ std::vector<CallPoint> TraceCalls(const std::string &strace, const std::vector<s
 std::vector<std::string> InjectAt(const std::string &strace, const CallPoint &point,
                                   const std::string &injection,
                                   const std::vector<std::string> &argv) {
-    std::vector<std::string> command = {strace,
-                                        "-f",
-                                        "-qq",
-                                        "-o",
-                                        "/dev/null",
-                                        "-e",
-                                        "trace=" + point.name,
-                                        "-e",
-                                        "inject=" + point.name + ":" + injection +
-                                            ":when=" + std::to_string(point.nth)};
+    std::vector<std::string> command = {strace, "-f", "-qq", "-o", "/dev/null"};
+    // Stopping the process at the traced calls alone is far cheaper than at
+    // every call, but strace (6.1) then never sends an injected signal.
+    if (injection.find("signal=") == std::string::npos) command.push_back("--seccomp-bpf");
+    std::vector<std::string> inject = {"-e", "trace=" + point.name, "-e",
+                                       "inject=" + point.name + ":" + injection +
+                                           ":when=" + std::to_string(point.nth)};
+    command.insert(command.end(), inject.begin(), inject.end());
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
 }
