@@ -1,10 +1,10 @@
 // Every file step of every rewriting switch interrupted on the test
 // platform, as a kill leaves a run (the process stops dead, its stream
 // buffers lost) and as a power cut does (besides, every file written since
-// it was last committed holds what it held then), with the host swapping new
-// texts in and with the host copying them in place as DOS must; after each,
-// the natural next commands must find the text whole and end as they end
-// after the run whole or without it.
+// it was last committed holds what it held then), and made to fail in turn,
+// with the host swapping new texts in and with the host copying them in
+// place as DOS must; after each, the natural next commands must find the
+// text whole and end as they end after the run whole or without it.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -78,6 +78,70 @@ WorkReport CrashCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces,
     EmptyDir(work);
     report.states = judged.size();
     return report;
+}
+
+// Every step of the case's run failing in turn, one kind at a time: the run
+// ends as it ends whole or with status 2, and the text is kept all the same.
+WorkReport FailCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces, int worker) {
+    static const char *const kKinds[kFileSteps] = {"open",   "read",   "write",  "close", "delete",
+                                                   "rename", "search", "commit", "swap"};
+    WorkReport report;
+    std::string work = spaces.Dir(worker, "work"), scratch = spaces.Dir(worker, "scratch");
+    RunSwitch run = [&](const std::string &arg, const std::string &dir, int) {
+        return RunProgramIn({arg}, Host(p.swapUnable), dir, scratch).status;
+    };
+    CrashOracle oracle = MakeOracle(p.c, run, work, worker);
+    if (!oracle.problem.empty()) report.problems.push_back(p.c.name + ":\n" + oracle.problem);
+    JudgeCache judged;
+    LayOutDir(work, oracle.before);
+    RunResult whole = RunProgramIn({p.c.run.crashed}, Host(p.swapUnable), work, scratch);
+    for (int kind = 0; kind < kFileSteps && kind < (int)whole.steps.size(); ++kind)
+        for (int n = 1; n <= whole.steps[(size_t)kind]; ++n) {
+            ++report.points;
+            EmptyDir(work);
+            LayOutDir(work, oracle.before);
+            TestHostSettings host = Host(p.swapUnable);
+            host.faultSteps = 1u << kind;
+            host.faultCountdown = n;
+            RunResult failed = RunProgramIn({p.c.run.crashed}, host, work, scratch);
+            DirState left = ReadDir(work);
+            std::string problem;
+            if (failed.status != whole.status && failed.status != 2)
+                problem = "status " + std::to_string(failed.status) + ", want " +
+                          std::to_string(whole.status) + " or 2\n";
+            problem += JudgeLeft(p.c, oracle, left, run, spaces.Dir(worker, "spare"), worker,
+                                 &report.runs, true, &judged);
+            if (!problem.empty())
+                report.problems.push_back(p.c.name + ", " + kKinds[kind] + " " + std::to_string(n) +
+                                          " of " + std::to_string(whole.steps[(size_t)kind]) +
+                                          " failing:\n" + problem + "the run left:\n" +
+                                          Describe(left));
+        }
+    EmptyDir(work);
+    report.states = judged.size();
+    return report;
+}
+
+TEST(FaultTable, EveryFailedFileStepEndsWholeOrWithStatus2AndKeepsTheText) {
+    Workspaces spaces("emushift-fault-table");
+    ASSERT_TRUE(spaces.ok());
+    std::vector<PlatformCase> cases = PlatformCases();
+    std::vector<WorkReport> reports = ParallelReports(cases.size(), [&](size_t i, int worker) {
+        return FailCaseAtEveryStep(cases[i], spaces, worker);
+    });
+    long points = 0, runs = 0, states = 0;
+    std::vector<std::string> problems;
+    for (const WorkReport &r : reports) {
+        points += r.points;
+        runs += r.runs;
+        states += r.states;
+        problems.insert(problems.end(), r.problems.begin(), r.problems.end());
+    }
+    std::cout << "fault table: " << cases.size() << " cases, " << points
+              << " failing steps, leaving " << states << " different directories, x their next "
+              << "commands = " << runs << " next runs; " << problems.size()
+              << " points lost or mixed text\n";
+    ReportProblems(problems);
 }
 
 TEST(CrashTable, NoStopAtAnyFileStepLosesTheText) {
