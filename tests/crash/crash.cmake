@@ -14,7 +14,7 @@ target_compile_options(emushift_crash_support PRIVATE ${EMUSHIFT_WARNINGS})
 emushift_test_program(emushift_crash_tests emushift_test_core
                       ${CMAKE_CURRENT_LIST_DIR}/crash_table_test.cpp
                       ${CMAKE_CURRENT_LIST_DIR}/sequence_test.cpp)
-target_link_libraries(emushift_crash_tests PRIVATE emushift_crash_support emushift_robust_support)
+target_link_libraries(emushift_crash_tests PRIVATE emushift_crash_support)
 target_compile_definitions(emushift_crash_tests PRIVATE EMUSHIFT_PROGRAM="$<TARGET_FILE:emushift>")
 add_dependencies(emushift_crash_tests emushift)
 

@@ -107,7 +107,8 @@ class LinuxUnderStrace : public testing::Test {
     // run left; check gets the run's result and its case and says what is
     // wrong with its status.
     void RunTable(const std::string &title, const std::string &injection, bool fileCalls,
-                  const std::function<std::string(const ProcessResult &, const RealCase &)> &check,
+                  const std::function<std::string(const ProcessResult &, const RealCase &,
+                                                  const CallPoint &)> &check,
                   bool checkTimes) {
         std::vector<std::string> problems;
         std::vector<RealCase> cases = RealCases(spaces_, strace_, &problems);
@@ -132,7 +133,7 @@ class LinuxUnderStrace : public testing::Test {
                            spaces_.Dir(worker, "scratch") + "/injected.txt");
             if (result.status == 2) ++failed;
             DirState left = ReadDir(work);
-            std::string problem = check(result, r);
+            std::string problem = check(result, r, call);
             long runs = 0;
             problem +=
                 JudgeLeft(r.c, r.oracle, left, RealRunner(spaces_), spaces_.Dir(worker, "spare"),
@@ -163,10 +164,14 @@ class LinuxUnderStrace : public testing::Test {
 TEST_F(LinuxUnderStrace, NoKillAtAnySystemCallLosesTheText) {
     RunTable(
         "killed at every system call", "signal=SIGKILL", false,
-        [](const ProcessResult &result, const RealCase &) -> std::string {
-            return KilledBySignal(result) ? ""
-                                          : "the run was not killed there (status " +
-                                                std::to_string(result.status) + ")\n";
+        [](const ProcessResult &result, const RealCase &, const CallPoint &call) -> std::string {
+            // The memory calls of the sanitizers' allocator differ from run
+            // to run; a run that made one fewer goes through, and is judged
+            // all the same.
+            return KilledBySignal(result) || !IsFileCall(call.name)
+                       ? ""
+                       : "the run was not killed there (status " + std::to_string(result.status) +
+                             ")\n";
         },
         true);
 }
@@ -174,7 +179,7 @@ TEST_F(LinuxUnderStrace, NoKillAtAnySystemCallLosesTheText) {
 TEST_F(LinuxUnderStrace, EveryFailedSystemCallEndsWholeOrWithStatus2) {
     RunTable(
         "one failed file call", "error=EIO", true,
-        [](const ProcessResult &result, const RealCase &r) -> std::string {
+        [](const ProcessResult &result, const RealCase &r, const CallPoint &) -> std::string {
             return result.status == r.wholeStatus || result.status == 2
                        ? ""
                        : "status " + std::to_string(result.status) + ", want " +

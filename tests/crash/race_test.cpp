@@ -6,7 +6,6 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <iostream>
 #include <mutex>
 

@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "case_name.h"
-#include "crash_table.h"
 #include "dir_state.h"
 #include "process.h"
 #include "program_runner.h"

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -308,6 +309,7 @@ TEST(WineNoConsole, RunsWithoutAScreen) {
 // nothing. Names and bytes are compared: Wine gives files its own bits.
 // EMUSHIFT_WINE_RACE_PAIRS sets how many pairs (30 by default).
 TEST(WineRaces, TwoRunsAtOnceEachActAsAloneOrTouchNothing) {
+    if (access(EMUSHIFT_WINE, X_OK) != 0) GTEST_SKIP() << EMUSHIFT_WINE " is not installed";
     ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
     Workspaces spaces("emushift-wine-races");
     ASSERT_TRUE(spaces.ok());
