@@ -56,6 +56,7 @@ WorkReport CrashCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces,
     for (int step = 1; step <= steps; ++step)
         for (bool powerCut : {false, true}) {
             ++report.points;
+            report.checks += (long)p.c.run.nexts.size();
             EmptyDir(work);
             LayOutDir(work, oracle.before);
             TestHostSettings host = Host(p.swapUnable);
@@ -98,6 +99,7 @@ WorkReport FailCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces, 
     for (int kind = 0; kind < kFileSteps && kind < (int)whole.steps.size(); ++kind)
         for (int n = 1; n <= whole.steps[(size_t)kind]; ++n) {
             ++report.points;
+            report.checks += (long)p.c.run.nexts.size();
             EmptyDir(work);
             LayOutDir(work, oracle.before);
             TestHostSettings host = Host(p.swapUnable);
@@ -129,17 +131,18 @@ TEST(FaultTable, EveryFailedFileStepEndsWholeOrWithStatus2AndKeepsTheText) {
     std::vector<WorkReport> reports = ParallelReports(cases.size(), [&](size_t i, int worker) {
         return FailCaseAtEveryStep(cases[i], spaces, worker);
     });
-    long points = 0, runs = 0, states = 0;
+    long points = 0, checks = 0, runs = 0, states = 0;
     std::vector<std::string> problems;
     for (const WorkReport &r : reports) {
         points += r.points;
+        checks += r.checks;
         runs += r.runs;
         states += r.states;
         problems.insert(problems.end(), r.problems.begin(), r.problems.end());
     }
-    std::cout << "fault table: " << cases.size() << " cases, " << points
-              << " failing steps, leaving " << states << " different directories, x their next "
-              << "commands = " << runs << " next runs; " << problems.size()
+    std::cout << "fault table: " << cases.size() << " cases, " << points << " failing steps x "
+              << "their next commands = " << checks << " next commands judged (" << states
+              << " different directories left, " << runs << " runs made); " << problems.size()
               << " points lost or mixed text\n";
     ReportProblems(problems);
 }
@@ -151,19 +154,20 @@ TEST(CrashTable, NoStopAtAnyFileStepLosesTheText) {
     std::vector<WorkReport> reports = ParallelReports(cases.size(), [&](size_t i, int worker) {
         return CrashCaseAtEveryStep(cases[i], spaces, worker);
     });
-    long points = 0, runs = 0, states = 0;
+    long points = 0, checks = 0, runs = 0, states = 0;
     std::vector<std::string> problems;
     for (const WorkReport &r : reports) {
         points += r.points;
+        checks += r.checks;
         runs += r.runs;
         states += r.states;
         problems.insert(problems.end(), r.problems.begin(), r.problems.end());
     }
     std::cout << "crash table: " << cases.size() << " cases, " << points / 2
               << " file steps each stopped by a kill and by a power cut = " << points
-              << " stop points, leaving " << states << " different directories, x their next "
-              << "commands = " << runs << " next runs; " << problems.size()
-              << " points lost or mixed text\n";
+              << " stop points x their next commands = " << checks << " next commands judged ("
+              << states << " different directories left, " << runs << " runs made); "
+              << problems.size() << " points lost or mixed text\n";
     ReportProblems(problems);
 }
 

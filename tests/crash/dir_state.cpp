@@ -255,14 +255,14 @@ ParallelReports(size_t count, const std::function<WorkReport(size_t index, int w
             workers.push_back(child);
             continue;
         }
-        // Each report: "index points runs states problems", then each
+        // Each report: "index points checks runs states problems", then each
         // problem's length on a line of its own and its bytes.
         std::string out;
         for (size_t i; (i = (*next)++) < count;) {
             WorkReport r = work(i, worker);
             out += std::to_string(i) + " " + std::to_string(r.points) + " " +
-                   std::to_string(r.runs) + " " + std::to_string(r.states) + " " +
-                   std::to_string(r.problems.size()) + "\n";
+                   std::to_string(r.checks) + " " + std::to_string(r.runs) + " " +
+                   std::to_string(r.states) + " " + std::to_string(r.problems.size()) + "\n";
             for (const std::string &problem : r.problems)
                 out += std::to_string(problem.size()) + "\n" + problem;
         }
@@ -281,7 +281,7 @@ ParallelReports(size_t count, const std::function<WorkReport(size_t index, int w
         std::istringstream in(ReadFileBytes(results.path() + "/" + std::to_string(worker)));
         size_t index, problems;
         WorkReport r;
-        while (in >> index >> r.points >> r.runs >> r.states >> problems) {
+        while (in >> index >> r.points >> r.checks >> r.runs >> r.states >> problems) {
             r.problems.clear();
             for (size_t k = 0; k < problems; ++k) {
                 size_t length;

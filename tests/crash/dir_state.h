@@ -103,7 +103,7 @@ int WorkerCount();
 
 // What the work on one index of ParallelReports found.
 struct WorkReport {
-    long points = 0, runs = 0, states = 0; // counts for the figures
+    long points = 0, checks = 0, runs = 0, states = 0; // counts for the figures
     std::vector<std::string> problems;
 };
 

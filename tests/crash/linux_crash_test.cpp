@@ -146,14 +146,17 @@ class LinuxUnderStrace : public testing::Test {
                 " of " + std::to_string(r.calls.size()) + ": " + call.line + "\n" + problem +
                 "the run wrote: \"" + result.output + "\"\nand left:\n" + Describe(left));
         });
-        long states = 0;
+        long states = 0, checks = 0;
         for (JudgeCache &cache : judged)
             states += cache.size();
+        for (const Point &point : points)
+            checks += (long)cases[point.c].c.run.nexts.size();
         std::cout << title << ": " << cases.size() << " cases, " << points.size()
-                  << " system calls injected, " << failed.load() << " runs ended with status 2, "
-                  << states
-                  << " different directories left, x their next commands = " << nextRuns.load()
-                  << " next runs; " << problems.size() << " points lost or mixed text\n";
+                  << " system calls injected x their next commands = " << checks
+                  << " next commands judged (" << states << " different directories left, "
+                  << nextRuns.load() << " runs made); " << failed.load()
+                  << " injected runs ended with status 2; " << problems.size()
+                  << " points lost or mixed text\n";
         ReportProblems(problems);
     }
 
