@@ -27,8 +27,12 @@ static bool WriteSavedLine(Stream *output) {
     StreamWrite(output, SavedLine, savedLength);
     // The saved line may lack its line end (the save file's last line, or
     // the front of a line longer than a piece, whose rest /I did not keep in
-    // the drop file); the drop file's next line must not join it.
-    if (savedLength > 0 && SavedLine[savedLength - 1] != '\n') StreamWrite(output, "\n", 1);
+    // the drop file, or whose LF came after its CR); the drop file's next
+    // line must not join it.
+    if (savedLength > 0 && SavedLine[savedLength - 1] == '\r')
+        StreamWrite(output, "\n", 1);
+    else if (savedLength > 0 && SavedLine[savedLength - 1] != '\n')
+        WriteLineEnd(DropStream, output);
     return false;
 }
 
@@ -46,11 +50,11 @@ void RestoreEmulation() {
         ExitStatus = 0;
         return;
     }
-    FindDropFile(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n");
-    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
-    NoteDropFileTime();
-    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
+    // The save file goes back into its own drop file, never another node's.
+    FindOwnDropFile(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n");
+    SaveStream = OpenOrFail(SaveFileName, "rk", kOpenFailed);
     InspectLines(SaveStream, 10, InspectSavedCode);
+    CheckRead(SaveStream);
     CloseOrFail(SaveStream, SaveFileName);
 
     // A save file the downgrade made always holds 3 or 2 here; any other one
@@ -59,16 +63,13 @@ void RestoreEmulation() {
         ReportError(" ooops, the %s file holds no AVATAR code - nothing restored!\r\n\a\n",
                     SaveFileName, kStatusFileFailure);
 
-    SaveStream = OpenOrFail(SaveFileName, "wo", kOpenFailed);
-    // The save file becomes the drop file: it takes the drop file's age.
-    KeepDropFileTime(SaveStream);
-    CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedLine);
+    OpenDropFile();
+    WriteWorkFile(DropStream, 10, WriteSavedLine);
     CloseOrFail(DropStream, DropFileName);
-    CloseOrFail(SaveStream, SaveFileName);
-    DeleteOrFail(DropFileName);
-    // The drop file is gone: its text is only in the save file now.
-    if (FileRename(SaveFileName, DropFileName) != 0)
-        ReportDropFileKept(" ooops, could not update the %s file!\r\n\a\n", DropFileName);
+    PutWorkFileInPlace();
+    // Only now is the code back where it belongs: the save file may go. One
+    // that a crash brought back would only give the same code again.
+    DeleteOrFail(SaveFileName);
 
     bool ansi = AnsiAvatarSeen == 'y';
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},
