@@ -1,7 +1,7 @@
 // A directory as the crash, race and sequence tests lay it out and judge it:
 // every entry by its exact name with its bytes, permission bits, owner, time
-// and links; the scratch space on tmpfs they run in, and the worker threads
-// that share their points out.
+// and links; the scratch space on tmpfs they run in, and the workers
+// (threads, or processes where the work forks) that share their points out.
 #ifndef EMUSHIFT_TESTS_CRASH_DIR_STATE_H
 #define EMUSHIFT_TESTS_CRASH_DIR_STATE_H
 
@@ -101,9 +101,11 @@ void ParallelFor(size_t count, const std::function<void(size_t index, int worker
 // The number of workers ParallelFor and ParallelReports use.
 int WorkerCount();
 
-// What the work on one index of ParallelReports found.
+// What the work on one index of ParallelReports found: for the figures, the
+// points tried, the next commands judged, the runs made for them and the
+// different directories judged; and every problem, naming its point.
 struct WorkReport {
-    long points = 0, checks = 0, runs = 0, states = 0; // counts for the figures
+    long points = 0, checks = 0, runs = 0, states = 0;
     std::vector<std::string> problems;
 };
 
