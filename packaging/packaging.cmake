@@ -1,22 +1,38 @@
 # What ships: the install rules (the Linux program, its manual page, the
-# README and licence, the DOS programs that were built) and the CPack
-# packages made from them, a .deb and a .tar.gz. The test-only programs
-# (emushift-8086, the host build of the 8086 variant's banner; the test
-# platform's programs; SCRDUMP.COM) have no install rule. Included from
-# CMakeLists.txt after every program target.
+# README and licence, the DOS programs that were built), the CPack packages
+# made from them, a .deb and a .tar.gz, the release archives (DOS, Windows,
+# FreeDOS), the source archive, and the release target that gathers them.
+# The test-only programs (emushift-8086, the host build of the 8086
+# variant's banner; the test platform's programs; SCRDUMP.COM) have no
+# install rule. Included from CMakeLists.txt after every program target.
 include(GNUInstallDirs)
 
-set(EMUSHIFT_VERSION 5.0.0)
-set(EMUSHIFT_MAINTAINER "EMUSHIFT developers <emushift@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package and its changelog")
 set(EMUSHIFT_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${EMUSHIFT_PACKAGING_DIR}/version.cmake)
+set(EMUSHIFT_MAINTAINER "EMUSHIFT developers <emushift@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package and its changelog, and of the FreeDOS package")
+set(EMUSHIFT_SITE "https://www.example.org/emushift/"
+    CACHE STRING "The project's site, the Primary-site of the FreeDOS package")
+
+# The manual page with the version in its footer (.Os), as it is installed
+# and rendered for the Windows archive; the source page leaves it out, so
+# that man -l shows it from the source tree as well.
+set(EMUSHIFT_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/emushift.1)
+file(READ ${EMUSHIFT_PACKAGING_DIR}/emushift.1 page)
+string(REGEX REPLACE "\n\.Os\n" "\n.Os EMUSHIFT ${EMUSHIFT_VERSION}\n" versioned "${page}")
+if(versioned STREQUAL page)
+  message(FATAL_ERROR "packaging/emushift.1 has no .Os line to give the version")
+endif()
+file(WRITE ${EMUSHIFT_MAN_PAGE}.new "${versioned}")
+configure_file(${EMUSHIFT_MAN_PAGE}.new ${EMUSHIFT_MAN_PAGE} COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${EMUSHIFT_PACKAGING_DIR}/emushift.1)
 
 # Stripped whether or not --strip was given, of the compiler's notes too
 # (as dh_strip does): the symbols and notes are half the file.
 install(TARGETS emushift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/emushift\" COMMAND_ERROR_IS_FATAL ANY)")
-install(FILES ${EMUSHIFT_PACKAGING_DIR}/emushift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${EMUSHIFT_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian copyright file: LICENSE in the machine-readable format, each
 # line indented and a blank line as " .".
@@ -39,7 +55,11 @@ endif()
 if(TARGET emushift_com_8086)
   install(FILES ${EMUSHIFT_COM_8086} DESTINATION ${EMUSHIFT_DOS_SHARE}/8086)
 endif()
+include(${EMUSHIFT_PACKAGING_DIR}/archives.cmake)
 include(${EMUSHIFT_PACKAGING_DIR}/dos_archive.cmake)
+include(${EMUSHIFT_PACKAGING_DIR}/source_archive.cmake)
+include(${EMUSHIFT_PACKAGING_DIR}/freedos_package.cmake)
+include(${EMUSHIFT_PACKAGING_DIR}/windows_archive.cmake)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -78,3 +98,4 @@ set(CPACK_EMUSHIFT_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
 set(CPACK_EMUSHIFT_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_EMUSHIFT_MANDIR ${CMAKE_INSTALL_MANDIR})
 include(CPack)
+include(${EMUSHIFT_PACKAGING_DIR}/release.cmake)
