@@ -16,6 +16,7 @@ const char kNoDropFile[] = " darn, couldn't find a DORINFO1.DEF file!\r\n\a\n";
 
 char DropFileName[kNameCapacity];
 char SaveFileName[kNameCapacity];
+char WorkFileName[kNameCapacity];
 char LineBuffer[kLineCapacity];
 int LineLength;
 Stream *DropStream;
@@ -23,9 +24,57 @@ Stream *SaveStream;
 char AvatarSeen = 'n';
 char AnsiAvatarSeen = 'n';
 
-void FindLastMatch(const char *pattern, char *name) {
+// What this run made that a failure takes away again, so that a failed run
+// leaves the directory as it found it: 'y' while the work file, or a save
+// file made in this run, is there and the drop file not yet rewritten.
+static char workMade = 'n';
+static char saveMade = 'n';
+
+static const char kNoDirectory[] = " ooops, couldn't read the directory!\r\n\a\n";
+static const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
+
+// Before a failure is reported, whatever the run made goes again.
+static void TakeBackWhatWasMade() {
+    StreamCloseAll();
+    DropStream = SaveStream = 0;
+    if (workMade == 'y') FileDelete(WorkFileName);
+    if (saveMade == 'y') FileDelete(SaveFileName);
+    workMade = saveMade = 'n';
+}
+
+static void FailStep(const char *format, const char *name) {
+    TakeBackWhatWasMade();
+    ReportError(format, name, kStatusFileFailure);
+}
+
+// The length of name's part before its extension's dot.
+static int BaseLength(const char *name) {
+    int dot = 0;
+    while (dot < kNameCapacity - 1 && name[dot] != 0 && name[dot] != '.')
+        ++dot;
+    return dot;
+}
+
+// FindLastMatch, keeping only the names that are base's but for the
+// extension, spelt alike (all of them when base is 0): another node's file,
+// or one of the same name in another case, is not base's.
+static void FindMatchOf(const char *pattern, char *name, const char *base) {
+    int length = base != 0 ? BaseLength(base) : 0;
     for (const char *found = FindFirst(pattern); found != 0; found = FindNext())
-        FormatText(name, kNameCapacity, "%s", found, 0, 0);
+        if (base == 0 || (BaseLength(found) == length && TextEqualN(found, base, length)))
+            FormatText(name, kNameCapacity, "%s", found, 0, 0);
+    if (FindFailed()) FailStep(kNoDirectory, 0);
+}
+
+void FindLastMatch(const char *pattern, char *name) {
+    FindMatchOf(pattern, name, 0);
+}
+
+bool FileIsThere(const char *name) {
+    char found[kNameCapacity];
+    found[0] = 0;
+    FindMatchOf(name, found, name);
+    return found[0] != 0;
 }
 
 void FindDropFile(const char *message) {
@@ -33,66 +82,52 @@ void FindDropFile(const char *message) {
     if (DropFileName[0] == 0) ReportError(message, 0, kStatusFileFailure);
 }
 
-// Replaces the extension of the name in SaveFileName by ext (three
-// characters), adding one when the name has none.
-static void SetExtension(const char *ext) {
-    int dot = 0;
-    while (dot < kNameCapacity - 1 && SaveFileName[dot] != 0 && SaveFileName[dot] != '.')
-        ++dot;
+void FindOwnDropFile(const char *message) {
+    FindMatchOf("DORINFO?.DEF", DropFileName, SaveFileName);
+    if (DropFileName[0] == 0) ReportError(message, 0, kStatusFileFailure);
+}
+
+// name = from with the extension ext (three characters), one added when
+// from has none.
+static void DeriveName(char *name, const char *from, const char *ext) {
+    TextCopy(name, kNameCapacity, from);
+    int dot = BaseLength(name);
     // An 8.3 base name leaves room for ".xxx" and the terminator; nothing
     // longer can come from the search, and it is cut rather than overrun.
     if (dot > kNameCapacity - 5) dot = kNameCapacity - 5;
-    SaveFileName[dot] = '.';
+    name[dot] = '.';
     for (int i = 0; i < 3; ++i)
-        SaveFileName[dot + 1 + i] = ext[i];
-    SaveFileName[dot + 4] = 0;
+        name[dot + 1 + i] = ext[i];
+    name[dot + 4] = 0;
 }
 
 void MakeSaveFileName() {
-    TextCopy(SaveFileName, kNameCapacity, DropFileName);
-    SetExtension("$$$");
+    DeriveName(SaveFileName, DropFileName, "$$$");
+}
+
+// The letter takes the case of the name's first letter, so that a host
+// which keeps names as they are spelt pairs dorinfo1.def with dorinfo1.$$r
+// (and DORINFOa.DEF with DORINFOa.$$R).
+static void DeriveOwnName(char *name, const char *from, char letter) {
+    char ext[4] = {'$', '$', (char)(from[0] >= 'a' ? letter - 'A' + 'a' : letter), 0};
+    DeriveName(name, from, ext);
 }
 
 void MakeWorkFileName() {
-    TextCopy(SaveFileName, kNameCapacity, DropFileName);
-    // The letter takes the case of the name's first letter, so that a host
-    // which keeps names as they are spelt pairs dorinfo1.def with
-    // dorinfo1.$$r (and DORINFOa.DEF with DORINFOa.$$R).
-    SetExtension(DropFileName[0] >= 'a' ? "$$r" : "$$R");
+    DeriveOwnName(WorkFileName, DropFileName, 'R');
 }
 
 void ClearFileNames() {
     TextClear(DropFileName);
     TextClear(SaveFileName);
+    TextClear(WorkFileName);
 }
 
-// 'y' while the drop file is being rewritten from SaveFileName, which holds
-// its whole text until the rewrite is closed.
-static char Rewriting = 'n';
-
-void ReportDropFileKept(const char *format, const char *name) {
-    // The message up to its "!", then where the text is.
-    char opening[64];
-    int i = 0;
-    for (; format[i] != 0 && format[i] != '!' && i < (int)sizeof opening - 1; ++i)
-        opening[i] = format[i];
-    opening[i] = 0;
-    const Segment line[] = {{kLightRed, opening, name},
-                            {kLightRed, " - text kept in %s!\r\n\a\n", SaveFileName}};
+void ReportTextKept(const char *name, const char *place) {
+    StreamCloseAll();
+    const Segment line[] = {{kLightRed, " ooops, could not update the %s file", name},
+                            {kLightRed, " - text kept in %s!\r\n\a\n", place}};
     ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
-}
-
-// A failed step of an operation. During a rewrite the cut drop file gives
-// way to the file that holds its whole text, which needs no free space, so
-// that the drop file is as it was and no later run can copy the cut one.
-static void FailStep(const char *format, const char *name) {
-    if (Rewriting == 'y') {
-        Rewriting = 'n';
-        StreamCloseAll();
-        if (FileDelete(DropFileName) != 0 || FileRename(SaveFileName, DropFileName) != 0)
-            ReportDropFileKept(format, name);
-    }
-    ReportError(format, name, kStatusFileFailure);
 }
 
 Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat) {
@@ -115,6 +150,7 @@ void CloseOrFail(Stream *stream, const char *name) {
 
 void DeleteOrFail(const char *name) {
     if (FileDelete(name) == 0) return;
+    TakeBackWhatWasMade();
     const Segment line[] = {{kLightRed, " could not remove "}, {kYellow, "%s\r\n\a\n", name}};
     ReportAndExit(line, EMU_COUNT(line), 0, kStatusFileFailure);
 }
@@ -122,35 +158,90 @@ void DeleteOrFail(const char *name) {
 static FileTime dropFileTime;
 static bool dropFileTimeKnown;
 
-void NoteDropFileTime() {
+void OpenDropFile() {
+    DropStream = OpenOrFail(DropFileName, "u", kOpenFailed);
     dropFileTimeKnown = StreamGetTime(DropStream, &dropFileTime);
 }
 
-void KeepDropFileTime(Stream *stream) {
-    if (dropFileTimeKnown) StreamKeepTime(stream, &dropFileTime);
+void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output)) {
+    MakeWorkFileName();
+    Stream *work = OpenOrFail(WorkFileName, "w", kCreateFailed);
+    workMade = 'y';
+    // A file made from the drop file is as private, and as old, as it is.
+    if (StreamTakeAccess(work, input) != 0) FailStep(kCreateFailed, WorkFileName);
+    if (dropFileTimeKnown) StreamKeepTime(work, &dropFileTime);
+    CopyWithLineReplaced(input, work, k, replace);
+    if (StreamFinish(work, WorkFileName) != 0)
+        FailStep(" ooops, couldn't write the %s file!\r\n\a\n", WorkFileName);
 }
 
-void CopyDropFileToSaveFile() {
-    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
-    NoteDropFileTime();
-    SaveStream = OpenOrFail(SaveFileName, "wo", kCreateFailed);
-    // The copy bears the drop file's age too, so that a drop file put back
-    // from it after a failed rewrite is as old as it was.
-    KeepDropFileTime(SaveStream);
-    if (CopyAllLines(DropStream, SaveStream) != 0)
-        ReportError(kCloseFailed, DropFileName, kStatusFileFailure);
-    CloseOrFail(SaveStream, SaveFileName);
+void KeepWorkFileAsSaveFile() {
+    // The old save file is of an earlier caller; until the new one has its
+    // name, the drop file itself still holds the text it keeps.
+    if (FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
+    if (FileRename(WorkFileName, SaveFileName) != 0) FailStep(kNotUpdated, SaveFileName);
+    workMade = 'n';
+    saveMade = 'y';
+    if (FileSyncDirectory() != 0) FailStep(kNotUpdated, SaveFileName);
 }
 
-void RewriteDropFile(int k, bool (*replace)(Stream *output)) {
-    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
-    DropStream = OpenOrFail(DropFileName, "w", kCreateFailed);
-    KeepDropFileTime(DropStream);
-    Rewriting = 'y';
-    CopyWithLineReplaced(SaveStream, DropStream, k, replace);
-    CloseOrFail(DropStream, DropFileName);
-    CloseOrFail(SaveStream, SaveFileName);
-    Rewriting = 'n';
+// Copies the whole pending file over target in place and deletes it. A
+// failure leaves it for the next run to finish and ends with status 2.
+static void CopyPendingOver(const char *pending, const char *target) {
+    Stream *input = StreamOpen(pending, "rb");
+    if (input == 0) ReportTextKept(target, pending);
+    Stream *output = StreamOpen(target, "o");
+    if (output == 0) ReportTextKept(target, pending);
+    FileTime time;
+    if (StreamGetTime(input, &time)) StreamKeepTime(output, &time);
+    StreamCopyRest(input, output);
+    if (StreamFailed(input) || StreamFinish(output, target) != 0) ReportTextKept(target, pending);
+    StreamClose(input);
+    DeleteOrFail(pending);
+    FileSyncDirectory();
+}
+
+void PutWorkFileInPlace() {
+    SwapResult swap = FileSwapIn(WorkFileName, DropFileName);
+    if (swap == kSwapFailed) FailStep(kNotUpdated, DropFileName);
+    // The drop file keeps its entry only when written over in place. Its
+    // new text first takes the name that says it is whole, durably, so
+    // that a crash in the copy leaves what finishes it.
+    char pending[kNameCapacity];
+    DeriveOwnName(pending, DropFileName, 'C');
+    if (swap == kSwapUnable && FileRename(WorkFileName, pending) != 0)
+        FailStep(kNotUpdated, DropFileName);
+    workMade = saveMade = 'n';
+    if (swap == kSwapDone) return;
+    if (FileSyncDirectory() != 0) ReportTextKept(DropFileName, pending);
+    CopyPendingOver(pending, DropFileName);
+}
+
+void FinishInterruptedRewrites() {
+    for (;;) {
+        ClearFileNames();
+        FindLastMatch("DORINFO?.$$C", WorkFileName);
+        if (WorkFileName[0] == 0) break;
+        FindMatchOf("DORINFO?.DEF", DropFileName, WorkFileName);
+        // A drop file the BBS has taken away since needs no new text.
+        if (DropFileName[0] == 0) {
+            DeleteOrFail(WorkFileName);
+            continue;
+        }
+        const Segment line[] = {{kLightGrey, " finishing the rewrite of "},
+                                {kLightGreen, "%s", DropFileName},
+                                {kLightGrey, " a run before left undone\r\n\n"}};
+        ReportLine(line, EMU_COUNT(line));
+        CopyPendingOver(WorkFileName, DropFileName);
+    }
+    // A work file left over was never finished; the file it was to replace
+    // is whole.
+    for (;;) {
+        FindLastMatch("DORINFO?.$$R", WorkFileName);
+        if (WorkFileName[0] == 0) break;
+        DeleteOrFail(WorkFileName);
+        TextClear(WorkFileName);
+    }
 }
 
 bool ReadPiece(Stream *input) {
@@ -229,6 +320,11 @@ void InspectLines(Stream *input, int k, void (*inspect)()) {
 
 void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output)) {
     PassPieces(input, output, k, 0, replace);
+}
+
+void WriteLineEnd(Stream *input, Stream *output) {
+    const char *end = StreamLineEnd(input);
+    StreamWrite(output, end, end[1] == 0 ? 1 : 2);
 }
 
 const char *EmulationName(char code) {

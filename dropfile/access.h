@@ -19,13 +19,16 @@ extern const char kNoDropFile[];   // " darn, couldn't find a DORINFO1.DEF file!
 
 extern char DropFileName[kNameCapacity];
 extern char SaveFileName[kNameCapacity];
+// A rewrite's new text while it is written: DORINFO1.$$R. A run that finds
+// one left over knows it incomplete and deletes it.
+extern char WorkFileName[kNameCapacity];
 
 // The piece last read and its length; zero bytes inside a piece count.
 extern char LineBuffer[kLineCapacity];
 extern int LineLength;
 
 extern Stream *DropStream; // always the drop file
-extern Stream *SaveStream; // always the save or work file
+extern Stream *SaveStream; // always the save file
 
 // 'y' once an inspected line 10 began with "2" or "3"; never set back.
 extern char AvatarSeen;
@@ -33,45 +36,60 @@ extern char AnsiAvatarSeen;
 
 // Searches the current directory for ordinary files matching pattern and
 // leaves the last match in name (kNameCapacity bytes); name stays as it was
-// when nothing matches.
+// when nothing matches. A directory that cannot be read is reported (status 2).
 void FindLastMatch(const char *pattern, char *name);
+
+// True when the current directory holds an ordinary file of exactly this
+// name, spelt as given (where the host keeps case, only that spelling).
+bool FileIsThere(const char *name);
 
 // Finds the drop file into DropFileName, or reports message and ends with 2.
 void FindDropFile(const char *message);
 
+// Finds the drop file whose name is that of SaveFileName but for its
+// extension (DORINFO1.$$$ belongs to DORINFO1.DEF, exactly so spelt) into
+// DropFileName, or reports message and ends with 2.
+void FindOwnDropFile(const char *message);
+
 // SaveFileName = DropFileName with the extension "$$$" (DORINFO1.$$$).
 void MakeSaveFileName();
 
-// SaveFileName = DropFileName with the extension "$$R": the error-free
-// operation's work file, which no search for a save file can match.
+// WorkFileName = DropFileName with the extension "$$R"; its letter takes the
+// case of the name's first letter, as a host that keeps case spells it.
 void MakeWorkFileName();
 
-// Notes the date and time of the drop file open in DropStream.
-void NoteDropFileTime();
+// Opens DropFileName into DropStream to be rewritten: read with its line
+// ends kept, and refused before anything is made when it may not be
+// written. Notes its date and time. Failure: reported, status 2.
+void OpenDropFile();
 
-// The file open for writing in stream is given the noted date and time of
-// the drop file when it is closed, so a rewrite leaves the drop file as old
-// as it was (door kits choose between drop files by their age).
-void KeepDropFileTime(Stream *stream);
+// Writes the text of input into WorkFileName (made anew), with replace
+// standing for line k as in CopyWithLineReplaced (k 0: every line as it
+// is), giving it the drop file's access rights and noted date and time;
+// then finishes it: committed, closed, its length read back. Any failure
+// takes the work file away again, is reported and ends with 2. input stays
+// open.
+void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output));
 
-// Copies the drop file whole into the file SaveFileName names (created or
-// emptied) and closes both, noting the drop file's date and time and giving
-// them to the copy; any failure is reported and ends with status 2.
-void CopyDropFileToSaveFile();
+// Makes the finished work file the save file SaveFileName, in place of any
+// save file there. A later failure of the run takes it away again.
+void KeepWorkFileAsSaveFile();
 
-// Rewrites the drop file from SaveFileName, which holds its whole text, with
-// replace writing whatever stands for line k (as CopyWithLineReplaced), and
-// closes both; the drop file keeps its noted date and time. When a step of
-// it fails, the drop file is put back before the report: the cut one is
-// deleted and SaveFileName renamed to DropFileName. Status 2 either way.
-void RewriteDropFile(int k, bool (*replace)(Stream *output));
+// Puts the finished work file in place of the drop file; DropStream must
+// be closed. Where the host swaps it in at once, that is all. Elsewhere it
+// goes under the pending name (DORINFO1.$$C), which says that it is whole,
+// and is copied over the drop file in place; a failure of that copy keeps
+// it there, is reported with where the text is, and ends with 2, and the
+// next run finishes the copy. Either way a crash leaves the drop file's old
+// or new text, whole, or the pending file that puts it right.
+void PutWorkFileInPlace();
 
-// Reports format (a failure message ending "!\r\n\a\n") with name, adding
-// that the drop file's text is kept in SaveFileName; ends with status 2.
-EMU_NORETURN void ReportDropFileKept(const char *format, const char *name);
+// Reports that the file name could not be updated and that its text is kept
+// in place; ends with status 2.
+EMU_NORETURN void ReportTextKept(const char *name, const char *place);
 
-// Opens name with mode ("r", "w" or "wo"); on failure reports failFormat
-// with the name and ends with status 2.
+// Opens name with a mode of StreamOpen; on failure reports failFormat with
+// the name and ends with status 2.
 Stream *OpenOrFail(const char *name, const char *mode, const char *failFormat);
 
 // Closes stream; on failure reports that name could not be closed (status 2).
@@ -114,6 +132,11 @@ void InspectLines(Stream *input, int k, void (*inspect)());
 // whole line, true when it wrote the piece as it was, so that the rest of a
 // long line follows unchanged. Both streams stay open.
 void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output));
+
+// Writes the end the line in LineBuffer has, or where the piece holds none
+// (the front of a long line, or a last line without one) the end of the
+// line before it, so that a line written anew ends as the file's lines do.
+void WriteLineEnd(Stream *input, Stream *output);
 
 // The emulation name of a code character, for messages and the display.
 const char *EmulationName(char code);

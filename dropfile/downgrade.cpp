@@ -43,13 +43,44 @@ static void InspectEmulation() {
     }
 }
 
-// The new code stands for the whole of line 10: the rest of it goes.
+// The new code stands for the whole of line 10: the rest of it goes. The
+// line keeps its end.
 static bool WriteLoweredCode(Stream *output) {
     if (AvatarSeen == 'y')
-        StreamWrite(output, "0\n", 2);
+        StreamWrite(output, "0", 1);
     else if (AnsiAvatarSeen == 'y')
-        StreamWrite(output, "1\n", 2);
+        StreamWrite(output, "1", 1);
+    else
+        return false;
+    WriteLineEnd(DropStream, output);
     return false;
+}
+
+// The save file's line 10 lowered, as a downgrade of it writes it; a code
+// that does not lower gives a byte no text holds, so nothing agrees with it.
+static bool WriteSavedCodeLowered(Stream *output) {
+    char code = LineBuffer[0] == '3' ? '1' : LineBuffer[0] == '2' ? '0' : 0x1A;
+    StreamWrite(output, &code, 1);
+    WriteLineEnd(SaveStream, output);
+    return false;
+}
+
+// With nothing to lower, a save file that holds this drop file's original
+// (a downgrade of it gives this very drop file) stays for /O; any other one
+// is of an earlier caller and goes.
+static void KeepOrDropSaveFile() {
+    bool original = false, there = FileIsThere(SaveFileName);
+    if (there) {
+        StreamRewind(DropStream);
+        SaveStream = OpenOrFail(SaveFileName, "rk", kOpenFailed);
+        Stream *same = StreamCompareTo(DropStream);
+        CopyWithLineReplaced(SaveStream, same, 10, WriteSavedCodeLowered);
+        original = StreamClose(same) == 0;
+        CheckRead(DropStream);
+        CloseOrFail(SaveStream, SaveFileName);
+    }
+    CloseOrFail(DropStream, DropFileName);
+    if (there && !original) DeleteOrFail(SaveFileName);
 }
 
 void DowngradeEmulation() {
@@ -57,24 +88,29 @@ void DowngradeEmulation() {
     // Only this file's line 10 counts, not what a restore before saw.
     AvatarSeen = AnsiAvatarSeen = 'n';
     FindDropFile(kNoDropFile);
-    // The name is only derived here; no file is touched before the copy.
     MakeSaveFileName();
-    CopyDropFileToSaveFile();
-
-    SaveStream = StreamOpen(SaveFileName, "r");
-    if (SaveStream == 0) {
-        const Segment line[] = {{kLightRed, kOpenFailed, SaveFileName}};
-        ReportAndExit(line, EMU_COUNT(line), "\n\a\n", kStatusFileFailure);
-    }
-    InspectLines(SaveStream, 10, InspectEmulation);
-    CloseOrFail(SaveStream, SaveFileName);
+    OpenDropFile();
+    InspectLines(DropStream, 10, InspectEmulation);
+    CheckRead(DropStream);
 
     if (AvatarSeen != 'y' && AnsiAvatarSeen != 'y') {
-        DeleteOrFail(SaveFileName);
+        KeepOrDropSaveFile();
         ExitStatus = 3;
         return;
     }
-    RewriteDropFile(10, WriteLoweredCode);
-    if (OptionFlags.discardSaveFile == 'y') DeleteOrFail(SaveFileName);
+    // The save file is whole and durable before the drop file changes.
+    if (OptionFlags.discardSaveFile != 'y') {
+        StreamRewind(DropStream);
+        CheckRead(DropStream);
+        WriteWorkFile(DropStream, 0, 0);
+        KeepWorkFileAsSaveFile();
+    }
+    StreamRewind(DropStream);
+    CheckRead(DropStream);
+    WriteWorkFile(DropStream, 10, WriteLoweredCode);
+    CloseOrFail(DropStream, DropFileName);
+    PutWorkFileInPlace();
+    // An earlier caller's save file is of no use to this one's /O.
+    if (OptionFlags.discardSaveFile == 'y' && FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
     ExitStatus = 0;
 }

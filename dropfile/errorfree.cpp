@@ -66,6 +66,15 @@ static bool TakePart(char *part, int capacity, int *length, int from, int to) {
     return true;
 }
 
+// Where the line end of the piece in LineBuffer starts (its CR LF or its
+// LF), or -1 when the piece holds none.
+static int lineEndAt;
+static int FindLineEnd() {
+    lineEndAt = FindBeforeLineEnd('\n', LineLength);
+    if (lineEndAt > 0 && LineBuffer[lineEndAt - 1] == '\r') --lineEndAt;
+    return lineEndAt;
+}
+
 static void Append(const char *bytes, int length) {
     for (int i = 0; i < length && rebuiltLength < kRebuiltCapacity - 1; ++i)
         RebuiltLine[rebuiltLength++] = bytes[i];
@@ -77,7 +86,8 @@ static void WriteRebuiltLine(Stream *output, const char *marker) {
     Append(HeadPart, headLength);
     Append(marker, TextLength(marker));
     Append(TailPart, tailLength);
-    Append("\n", 1);
+    // The line keeps the end it had.
+    Append(LineBuffer + lineEndAt, LineLength - lineEndAt);
     StreamWrite(output, RebuiltLine, rebuiltLength);
 }
 
@@ -106,8 +116,8 @@ static bool KeepUnsplittable(Stream *output) {
 // Both rules return false when they wrote a rebuilt line 5, true when they
 // wrote the piece as it came, so that the rest of a long line follows it.
 static bool InsertMarker(Stream *output) {
-    int lineEnd = FindBeforeLineEnd('\n', LineLength);
-    int comma = lineEnd < 0 ? -1 : FindBeforeLineEnd(',', lineEnd);
+    FindLineEnd();
+    int comma = lineEndAt < 0 ? -1 : FindBeforeLineEnd(',', lineEndAt);
     if (comma <= 0) return KeepUnsplittable(output);
     if (LineBuffer[comma - 1] != 'D') {
         WritePiece(output);
@@ -115,7 +125,7 @@ static bool InsertMarker(Stream *output) {
         return true;
     }
     if (!TakePart(HeadPart, kHeadCapacity, &headLength, 0, comma) ||
-        !TakePart(TailPart, kTailCapacity, &tailLength, comma, lineEnd))
+        !TakePart(TailPart, kTailCapacity, &tailLength, comma, lineEndAt))
         return KeepUnsplittable(output);
     WriteRebuiltLine(output, "-R");
     ReportSupport(" changing ", " to support ", "\n\n");
@@ -123,9 +133,8 @@ static bool InsertMarker(Stream *output) {
 }
 
 static bool RemoveMarker(Stream *output) {
-    int lineEnd = FindBeforeLineEnd('\n', LineLength);
-    if (lineEnd < 0) return KeepUnsplittable(output);
-    int hyphen = FindBeforeLineEnd('-', lineEnd);
+    if (FindLineEnd() < 0) return KeepUnsplittable(output);
+    int hyphen = FindBeforeLineEnd('-', lineEndAt);
     if (hyphen < 0) {
         // Without a hyphen the line goes out as it came in.
         WritePiece(output);
@@ -134,8 +143,8 @@ static bool RemoveMarker(Stream *output) {
     }
     // The hyphen and the character behind it go; a hyphen at the line end
     // would take the line end with it.
-    if (hyphen + 1 == lineEnd || !TakePart(HeadPart, kHeadCapacity, &headLength, 0, hyphen) ||
-        !TakePart(TailPart, kTailCapacity, &tailLength, hyphen + 2, lineEnd))
+    if (hyphen + 1 == lineEndAt || !TakePart(HeadPart, kHeadCapacity, &headLength, 0, hyphen) ||
+        !TakePart(TailPart, kTailCapacity, &tailLength, hyphen + 2, lineEndAt))
         return KeepUnsplittable(output);
     WriteRebuiltLine(output, "");
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},
@@ -168,10 +177,9 @@ void MarkErrorFree() {
     }
 
     FindDropFile(kNoDropFile);
-    // The name is only derived here; no file is touched before the copy.
-    MakeWorkFileName();
-    CopyDropFileToSaveFile();
-    RewriteDropFile(5, OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker);
-    DeleteOrFail(SaveFileName);
+    OpenDropFile();
+    WriteWorkFile(DropStream, 5, OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker);
+    CloseOrFail(DropStream, DropFileName);
+    PutWorkFileInPlace();
     ExitStatus = 3;
 }

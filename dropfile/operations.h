@@ -20,6 +20,11 @@ void DowngradeEmulation();
 // description line and stores status 4; failures end with 2.
 void ShowDropFile(int argc);
 
+// Before any operation: finishes the in-place copy of a drop file's new
+// text that a run before left undone (DORINFO1.$$C), and deletes a work
+// file left over unfinished (DORINFO1.$$R). Failures end with 2.
+void FinishInterruptedRewrites();
+
 // Empties both file names, so the next operation searches anew.
 void ClearFileNames();
 

@@ -28,7 +28,7 @@ static bool WriteSavedLine(Stream *output) {
     // The saved line may lack its line end (the save file's last line, or
     // the front of a line longer than a piece, whose rest /I did not keep in
     // the drop file); the drop file's next line must not join it.
-    if (savedLength > 0 && SavedLine[savedLength - 1] != '\n') StreamWrite(output, "\n", 1);
+    if (savedLength > 0 && SavedLine[savedLength - 1] != '\n') WriteLineEnd(DropStream, output);
     return false;
 }
 
@@ -46,11 +46,11 @@ void RestoreEmulation() {
         ExitStatus = 0;
         return;
     }
-    FindDropFile(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n");
-    DropStream = OpenOrFail(DropFileName, "r", kOpenFailed);
-    NoteDropFileTime();
-    SaveStream = OpenOrFail(SaveFileName, "r", kOpenFailed);
+    // The save file goes back into its own drop file, never another node's.
+    FindOwnDropFile(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n");
+    SaveStream = OpenOrFail(SaveFileName, "rk", kOpenFailed);
     InspectLines(SaveStream, 10, InspectSavedCode);
+    CheckRead(SaveStream);
     CloseOrFail(SaveStream, SaveFileName);
 
     // A save file the downgrade made always holds 3 or 2 here; any other one
@@ -59,16 +59,13 @@ void RestoreEmulation() {
         ReportError(" ooops, the %s file holds no AVATAR code - nothing restored!\r\n\a\n",
                     SaveFileName, kStatusFileFailure);
 
-    SaveStream = OpenOrFail(SaveFileName, "wo", kOpenFailed);
-    // The save file becomes the drop file: it takes the drop file's age.
-    KeepDropFileTime(SaveStream);
-    CopyWithLineReplaced(DropStream, SaveStream, 10, WriteSavedLine);
+    OpenDropFile();
+    WriteWorkFile(DropStream, 10, WriteSavedLine);
     CloseOrFail(DropStream, DropFileName);
-    CloseOrFail(SaveStream, SaveFileName);
-    DeleteOrFail(DropFileName);
-    // The drop file is gone: its text is only in the save file now.
-    if (FileRename(SaveFileName, DropFileName) != 0)
-        ReportDropFileKept(" ooops, could not update the %s file!\r\n\a\n", DropFileName);
+    PutWorkFileInPlace();
+    // Only now is the code back where it belongs: the save file may go.
+    DeleteOrFail(SaveFileName);
+    FileSyncDirectory();
 
     bool ansi = AnsiAvatarSeen == 'y';
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},

@@ -7,6 +7,7 @@
 #include "frame/host.h"
 #include "frame/options.h"
 #include "frame/report.h"
+#include "platform/os.h"
 #include "platform/textio.h"
 
 void RunProgram(int argc, char **argv) {
@@ -22,6 +23,13 @@ void RunProgram(int argc, char **argv) {
         ProcessExit(kStatusUsage);
     }
     ParseArguments(argc, argv);
+    // From here files change: nothing from outside ends the run halfway,
+    // and no other run works in this directory at the same time.
+    HoldBreaks();
+    if (RunLock() != 0)
+        ReportError(" ooops, another EMUSHIFT is at work in this directory!\r\n\a\n", 0,
+                    kStatusFileFailure);
+    FinishInterruptedRewrites();
     if (OptionFlags.restore == 'y') RestoreEmulation();
     ClearFileNames();
     if (OptionFlags.errorFree == 'y') MarkErrorFree();

@@ -18,6 +18,19 @@ int TextCopy(char *target, int capacity, const char *source) {
     return count;
 }
 
+bool TextEqualN(const char *a, const char *b, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+
+bool TextEqual(const char *a, const char *b) {
+    int length = TextLength(a);
+    return length == TextLength(b) && TextEqualN(a, b, length);
+}
+
 void TextClear(char *text) {
     for (int i = 0; text[i] != 0; ++i)
         text[i] = 0;

@@ -10,6 +10,12 @@ int TextLength(const char *text);
 // terminates it. Returns the count copied.
 int TextCopy(char *target, int capacity, const char *source);
 
+// True when a and b hold the same text, letter case counting.
+bool TextEqual(const char *a, const char *b);
+
+// True when the first count characters of a and b agree, case counting.
+bool TextEqualN(const char *a, const char *b, int count);
+
 // Sets every character of the buffer's current string to zero.
 void TextClear(char *text);
 

@@ -49,9 +49,14 @@ void VideoSync();
 // a file that is created takes the name as given.
 
 // kFileCreateOwn is kFileCreate for the files the program makes itself (the
-// save and the work file): where name is a link of any kind (symbolic, or a
-// second name of a file), the open fails and nothing is written through it.
-enum FileMode { kFileRead, kFileCreate, kFileCreateOwn };
+// save and the work files): where name is a link of any kind (symbolic, or a
+// second name of a file), the open fails and nothing is written through it;
+// a file it creates is private to its owner until FileTakeAccess.
+// kFileUpdate opens an existing ordinary file for reading and writing
+// without emptying it, following a link to its target; it fails where the
+// file may not be written (read-only), so a rewrite is refused before it
+// starts.
+enum FileMode { kFileRead, kFileCreate, kFileCreateOwn, kFileUpdate };
 
 // The handle of the process's standard output.
 enum { kStdoutHandle = 1 };
@@ -78,11 +83,56 @@ int FileClose(int handle);
 // True when handle is a character device (console) rather than a file or pipe.
 bool FileIsDevice(int handle);
 
+// Makes what was written to the open file durable: once it returns 0, a
+// crash or a power cut leaves the file's data and length as written (Linux:
+// fsync; Windows: FlushFileBuffers; DOS 3.30 and later: function 68h, older
+// DOS: a duplicate handle closed). Returns 0 on success.
+int FileCommit(int handle);
+
+// Cuts the file open for writing at its current position (DOS: a write of
+// no bytes). Returns 0 on success.
+int FileTruncate(int handle);
+
+// Gives the file open on handle the permission bits, and the owner and
+// group where the program may set them, of the file open on like. A host
+// without such rights (DOS) does nothing; a refused owner is no failure.
+// Returns 0 on success.
+int FileTakeAccess(int handle, int like);
+
+// The length of the closed file name's data as the file system holds it
+// (DOS: from its directory entry), so that a write a disk took and did not
+// keep shows; -1 when there is no such file.
+long FileLength(const char *name);
+
 // Deletes an ordinary file. Returns 0 on success.
+// Crash: the file is there whole or gone.
 int FileDelete(const char *name);
 
 // Renames from to the new name to, which must not exist yet. Returns 0 on success.
+// Crash: the file is under one of the two names, whole.
 int FileRename(const char *from, const char *to);
+
+// What FileSwapIn did.
+enum SwapResult {
+    kSwapDone = 0,    // to holds from's text, durably; from is gone
+    kSwapFailed = -1, // nothing changed
+    kSwapUnable = 1   // nothing done: this host cannot do it for to
+};
+
+// Puts the complete, committed file from in place of the existing file to,
+// in one step a crash cannot half-do, keeping to's directory entry: its
+// name as spelt, its permissions and owner. Where the host cannot do that
+// for to (DOS, which renames over nothing; a link or a file of several
+// names, which a rename would part from its other names) it does nothing
+// and says so, and the caller copies the text over to in place instead.
+// Crash: to holds its whole old text or its whole new text; from holds the
+// new text or is gone.
+SwapResult FileSwapIn(const char *from, const char *to);
+
+// Makes the entries of the current directory durable: what was created,
+// renamed or deleted there since (Linux: fsync of the directory; DOS:
+// function 0Dh, which writes out every buffer). Returns 0 on success.
+int FileSyncDirectory();
 
 // A file's date and time of last change in the host's own form (DOS: the
 // packed time in words[0], the packed date in words[1]); only handed back.
@@ -107,6 +157,25 @@ const char *FindFirst(const char *pattern);
 
 // Returns the next match of the search FindFirst started, or 0 when no more.
 const char *FindNext();
+
+// After FindFirst or FindNext returned 0: true when the directory could not
+// be read, false when it simply holds no further match.
+bool FindFailed();
+
+// ---- One run at a time -----------------------------------------------------
+
+// Takes the current directory's run lock for the rest of the process,
+// waiting about a second at most while another run holds it. Nothing is
+// left on disk by it, and a crashed holder holds nothing. DOS, which runs
+// one program at a time, has nothing to take. Returns 0 once held, -1 when
+// another run kept it.
+int RunLock();
+
+// Holds back, from here to the process exit, whatever would end the process
+// from outside while files change (Linux: SIGHUP, SIGINT, SIGTERM; Windows:
+// console control events; DOS: Ctrl-C and Ctrl-Break). One held back acts
+// at the exit, once the files are whole: the status is the one it gives.
+void HoldBreaks();
 
 // ---- Host probes ---------------------------------------------------------
 

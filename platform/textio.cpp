@@ -10,13 +10,20 @@ struct Stream {
     int handle;
     bool inUse;
     bool writing;
-    bool text;
-    bool atEnd;  // a read found no more data, met Ctrl-Z, or failed
-    bool failed; // a read or a write failed
+    bool text;      // reading: CRs dropped, Ctrl-Z ends the data
+    bool keepEnds;  // reading text: a CR directly before an LF stays
+    bool inPlace;   // writing over an existing file: cut where it ends
+    bool atEnd;     // a read found no more data, met Ctrl-Z, or failed
+    bool failed;    // a read or a write failed
+    bool pendingCr; // keepEnds: a CR ended the block, the next byte decides
+    bool crStored;  // keepEnds: the byte stored last was a kept CR
+    bool crLf;      // the last line read whole ended in CR LF
     bool keepTime;
-    FileTime time; // given to the file at close when keepTime
-    int start;     // next unread byte in buffer
-    int fill;      // bytes held in buffer
+    FileTime time;   // given to the file when it is finished or closed
+    long written;    // bytes the host took
+    Stream *against; // a comparison: what the bytes written are held to
+    int start;       // next unread byte in buffer
+    int fill;        // bytes held in buffer
     char buffer[EMU_STREAM_BUFFER];
 };
 
@@ -31,29 +38,57 @@ struct StdoutState {
 };
 static StdoutState out;
 
-Stream *StreamOpen(const char *name, const char *mode) {
-    Stream *stream = 0;
-    for (int i = 0; i < kStreamSlots; ++i) {
-        if (!streams[i].inUse) {
-            stream = &streams[i];
-            break;
-        }
-    }
+static Stream *FreeSlot() {
+    for (int i = 0; i < kStreamSlots; ++i)
+        if (!streams[i].inUse) return &streams[i];
+    return 0;
+}
+
+Stream *StreamCompareTo(Stream *against) {
+    Stream *stream = FreeSlot();
     if (stream == 0) return 0;
-    bool writing = mode[0] == 'w';
-    FileMode fileMode = !writing ? kFileRead : mode[1] == 'o' ? kFileCreateOwn : kFileCreate;
+    stream->inUse = true;
+    stream->writing = false;
+    stream->failed = false;
+    stream->against = against;
+    return stream;
+}
+
+Stream *StreamOpen(const char *name, const char *mode) {
+    Stream *stream = FreeSlot();
+    if (stream == 0) return 0;
+    const char kind = mode[0];
+    bool writing = kind == 'w' || kind == 'o';
+    FileMode fileMode = kind == 'r' ? kFileRead : kind == 'w' ? kFileCreateOwn : kFileUpdate;
     int handle = FileOpen(name, fileMode);
     if (handle < 0) return 0;
     stream->handle = handle;
     stream->inUse = true;
     stream->writing = writing;
-    stream->text = mode[1] != 'b';
+    stream->text = !writing && mode[1] != 'b';
+    stream->keepEnds = kind == 'u' || mode[1] == 'k';
+    stream->inPlace = kind == 'o';
+    stream->keepTime = false;
+    stream->written = 0;
+    stream->against = 0;
+    StreamRewind(stream);
+    return stream;
+}
+
+int StreamRewind(Stream *stream) {
     stream->atEnd = false;
     stream->failed = false;
-    stream->keepTime = false;
+    stream->pendingCr = false;
+    stream->crStored = false;
+    stream->crLf = true;
     stream->start = 0;
     stream->fill = 0;
-    return stream;
+    stream->failed = FileSeek(stream->handle, 0) != 0;
+    return stream->failed ? -1 : 0;
+}
+
+const char *StreamLineEnd(const Stream *stream) {
+    return stream->crLf ? "\r\n" : "\n";
 }
 
 // Refills the buffer once it is used up; false when no data is left.
@@ -63,11 +98,13 @@ static bool Refill(Stream *stream) {
     stream->start = 0;
     stream->fill = got > 0 ? got : 0;
     if (got < 0) stream->failed = true;
+    if (got <= 0) stream->pendingCr = false;
     return got > 0;
 }
 
 int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
     const bool text = stream->text;
+    const bool keep = stream->keepEnds;
     char *put = buffer;
     char *const full = buffer + capacity - 1;
     while (put < full) {
@@ -79,14 +116,31 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
         // of LF, CR or Ctrl-Z, so one compare passes most of them on.
         const char *in = stream->buffer + stream->start;
         const char *const held = stream->buffer + stream->fill;
+        if (stream->pendingCr) {
+            stream->pendingCr = false;
+            if (*in == '\n') *put++ = '\r';
+            stream->crStored = *in == '\n';
+        }
         bool pieceEnds = false;
         while (in < held && put < full) {
             char c = *in++;
             if ((unsigned char)c > 0x1A) {
                 *put++ = c;
+                stream->crStored = false;
                 continue;
             }
-            if (text && c == '\r') continue;
+            if (text && c == '\r') {
+                // Kept only where it ends a line; the LF decides, and it may
+                // be in the next block.
+                if (!keep) continue;
+                if (in == held) {
+                    stream->pendingCr = true;
+                } else if (*in == '\n') {
+                    *put++ = '\r';
+                    stream->crStored = true;
+                }
+                continue;
+            }
             if (text && c == 0x1A) {
                 // Ctrl-Z ends the data for good: later reads find nothing either.
                 stream->atEnd = true;
@@ -95,9 +149,12 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
             }
             *put++ = c;
             if (c == '\n') {
+                stream->crLf = stream->crStored;
+                stream->crStored = false;
                 pieceEnds = true;
                 break;
             }
+            stream->crStored = false;
         }
         stream->start = (int)(in - stream->buffer);
         if (pieceEnds) break;
@@ -116,23 +173,33 @@ bool StreamFailed(const Stream *stream) {
     return stream->failed;
 }
 
-// Hands every buffered byte to the OS; a short or failed write is kept.
-static void WriteOut(int handle, const char *data, int length, bool *failed) {
+// Hands every byte to the OS; a short or failed write is kept. Returns the
+// count the OS took.
+static long WriteOut(int handle, const char *data, int length, bool *failed) {
+    long took = 0;
     while (length > 0) {
         int wrote = FileWrite(handle, data, length);
         if (wrote <= 0) {
             *failed = true;
-            return;
+            break;
         }
+        took += wrote;
         data += wrote;
         length -= wrote;
     }
+    return took;
 }
 
-// Hands the full block to the OS; returns the new fill, 0.
-static int FlushBlock(Stream *stream, int fill) {
-    WriteOut(stream->handle, stream->buffer, fill, &stream->failed);
-    return 0;
+// Hands data to the OS; after a failed write nothing more is written, so
+// a file written over in place keeps what the failure left of it.
+static void WriteThrough(Stream *stream, const char *data, int length) {
+    if (!stream->failed) stream->written += WriteOut(stream->handle, data, length, &stream->failed);
+}
+
+// Hands what the block holds to the OS.
+static void FlushBlock(Stream *stream) {
+    WriteThrough(stream, stream->buffer, stream->fill);
+    stream->fill = 0;
 }
 
 // The first of byte in [from, to), or to. The library's memchr scans many
@@ -143,54 +210,30 @@ static const char *Find(const char *from, const char *to, char byte) {
 }
 
 void StreamWrite(Stream *stream, const char *data, int length) {
-    const bool text = stream->text;
-    int fill = stream->fill;
-    const char *const end = data + length;
-    while (data < end) {
-        // The bytes before the next LF need nothing but room in the block.
-        const char *stop = text ? Find(data, end, '\n') : end;
-        while (data < stop) {
-            if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
-            int room = EMU_STREAM_BUFFER - fill;
-            int count = stop - data < room ? (int)(stop - data) : room;
-            EMU_MEMCPY(stream->buffer + fill, data, (size_t)count);
-            fill += count;
-            data += count;
+    if (stream->against != 0) {
+        for (int i = 0; i < length; ++i) {
+            char byte[2];
+            if (StreamReadPiece(stream->against, byte, 2) != 1 || byte[0] != data[i])
+                stream->failed = true;
         }
-        if (data == end) break;
-        if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
-        stream->buffer[fill++] = '\r';
-        if (fill == EMU_STREAM_BUFFER) fill = FlushBlock(stream, fill);
-        stream->buffer[fill++] = *data++;
-    }
-    stream->fill = fill;
-}
-
-// True when the text-mode bytes [from, to) are written back by a text-mode
-// copy exactly as they stand: no Ctrl-Z, every CR directly before an LF and
-// every LF directly after a CR, in the span itself (so not when it ends with
-// a CR or starts with an LF).
-static bool PassesAsItIs(const char *from, const char *to) {
-    if (from == to || *from == '\n' || to[-1] == '\r' || to[-1] == 0x1A) return false;
-    // One flag byte over the whole span, indexed and with no early way
-    // out, so that the compiler can test many bytes a step.
-    unsigned char odd = 0;
-    const int pairs = (int)(to - from) - 1;
-    for (int i = 0; i < pairs; ++i)
-        odd |= (unsigned char)(((from[i] == '\r') ^ (from[i + 1] == '\n')) | (from[i] == 0x1A));
-    return odd == 0;
-}
-
-// Writes bytes that need no translation: into the block when they fit,
-// else after what the block holds, straight from where they are.
-static void WriteAsItIs(Stream *stream, const char *data, int length) {
-    if (length <= EMU_STREAM_BUFFER - stream->fill) {
-        EMU_MEMCPY(stream->buffer + stream->fill, data, (size_t)length);
-        stream->fill += length;
         return;
     }
-    stream->fill = FlushBlock(stream, stream->fill);
-    WriteOut(stream->handle, data, length, &stream->failed);
+    // Bytes that fill a block or more go out from where they are, after
+    // what the block holds.
+    if (length >= EMU_STREAM_BUFFER) {
+        FlushBlock(stream);
+        WriteThrough(stream, data, length);
+        return;
+    }
+    while (length > 0) {
+        if (stream->fill == EMU_STREAM_BUFFER) FlushBlock(stream);
+        int room = EMU_STREAM_BUFFER - stream->fill;
+        int count = length < room ? length : room;
+        EMU_MEMCPY(stream->buffer + stream->fill, data, (size_t)count);
+        stream->fill += count;
+        data += count;
+        length -= count;
+    }
 }
 
 void StreamCopyRest(Stream *input, Stream *output) {
@@ -201,33 +244,31 @@ void StreamCopyRest(Stream *input, Stream *output) {
         }
         const char *in = input->buffer + input->start;
         const char *const held = input->buffer + input->fill;
-        if (input->text && output->text) {
-            // Most blocks of a drop file are lines ended by CR LF, which the
-            // copy gives back byte for byte. An LF first (its CR ended the
-            // block before) and a CR last (its LF starts the next block) go
-            // the translating way.
-            const char *from = in < held && *in == '\n' ? in + 1 : in;
-            const char *to = held > from && held[-1] == '\r' ? held - 1 : held;
-            if (PassesAsItIs(from, to)) {
-                StreamWrite(output, in, (int)(from - in));
-                WriteAsItIs(output, from, (int)(to - from));
-                in = to;
-            }
+        const bool text = input->text, keep = input->keepEnds;
+        if (input->pendingCr) {
+            input->pendingCr = false;
+            if (*in == '\n') StreamWrite(output, "\r", 1);
         }
-        // In text mode a run ends at a CR, which is dropped, or at a Ctrl-Z,
-        // which ends the data; a binary stream's block is one run.
-        const char *ctrlZ = input->text ? Find(in, held, 0x1A) : held;
-        while (in < ctrlZ) {
-            const char *run = in;
-            in = input->text ? Find(in, ctrlZ, '\r') : ctrlZ;
-            StreamWrite(output, run, (int)(in - run));
-            if (in < ctrlZ) ++in;
+        // In text mode Ctrl-Z ends the data, and a run of bytes that go as
+        // they stand ends at a CR that goes: every CR, or with the line ends
+        // kept one that no LF follows (the LF may start the next block).
+        const char *end = text ? Find(in, held, 0x1A) : held;
+        const char *run = in;
+        while (text && in < end) {
+            const char *cr = Find(in, end, '\r');
+            if (cr == end) break;
+            in = cr + 1;
+            if (keep && in < end && *in == '\n') continue;
+            StreamWrite(output, run, (int)(cr - run));
+            run = in;
+            if (keep && in == held) input->pendingCr = true;
         }
-        if (ctrlZ < held) {
+        StreamWrite(output, run, (int)(end - run));
+        if (end < held) {
             input->atEnd = true;
-            in = ctrlZ + 1;
+            ++end;
         }
-        input->start = (int)(in - input->buffer);
+        input->start = (int)(end - input->buffer);
     }
 }
 
@@ -238,6 +279,10 @@ bool StreamGetTime(const Stream *stream, FileTime *time) {
 void StreamKeepTime(Stream *stream, const FileTime *time) {
     stream->keepTime = true;
     stream->time = *time;
+}
+
+int StreamTakeAccess(Stream *stream, const Stream *like) {
+    return FileTakeAccess(stream->handle, like->handle);
 }
 
 int StreamReadByteAt(Stream *stream, long offset) {
@@ -258,14 +303,30 @@ int StreamReadByteAt(Stream *stream, long offset) {
 }
 
 int StreamClose(Stream *stream) {
-    if (stream->writing && stream->fill > 0)
-        WriteOut(stream->handle, stream->buffer, stream->fill, &stream->failed);
-    // After the last write, or the write would date the file anew.
-    if (stream->writing && stream->keepTime) FileSetTime(stream->handle, &stream->time);
+    if (stream->against != 0) {
+        char byte[2];
+        stream->inUse = false;
+        return !stream->failed && StreamReadPiece(stream->against, byte, 2) < 0 ? 0 : -1;
+    }
+    if (stream->writing && stream->fill > 0) FlushBlock(stream);
     bool writeFailed = stream->writing && stream->failed;
     int closed = FileClose(stream->handle);
     stream->inUse = false;
     return (closed != 0 || writeFailed) ? -1 : 0;
+}
+
+int StreamFinish(Stream *stream, const char *name) {
+    if (stream->fill > 0) FlushBlock(stream);
+    bool failed = stream->failed;
+    // A copy in place that failed is not cut short as well.
+    if (stream->inPlace && (failed || FileTruncate(stream->handle) != 0)) failed = true;
+    // The cut and the writes come first: either would date the file anew.
+    if (stream->keepTime) FileSetTime(stream->handle, &stream->time);
+    if (FileCommit(stream->handle) != 0) failed = true;
+    long written = stream->written;
+    if (FileClose(stream->handle) != 0) failed = true;
+    stream->inUse = false;
+    return !failed && FileLength(name) == written ? 0 : -1;
 }
 
 static void StdoutFlush() {

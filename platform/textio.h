@@ -9,10 +9,18 @@
 
 struct Stream;
 
-// Opens name with "r" (read, text), "w" (create or truncate, text), "wo"
-// (the same for a file of the program's own, never through a link: see
-// kFileCreateOwn) or "rb" (read, binary). Returns the stream, or 0 when the
-// open fails or no stream slot is free.
+// Opens name with one of the modes:
+//   "r"  read, text: every CR dropped, Ctrl-Z ends the data;
+//   "rk" read, text with the line ends kept: a CR directly before an LF
+//        stays, any other CR is dropped, Ctrl-Z ends the data;
+//   "u"  "rk" on an existing file that may be written (kFileUpdate), so a
+//        file that is to be rewritten is refused before anything is made;
+//   "rb" read, binary;
+//   "w"  create a file of the program's own (kFileCreateOwn) and write the
+//        bytes as they are given;
+//   "o"  write over an existing file in place from its start (kFileUpdate),
+//        the bytes as they are given; StreamFinish cuts it where it ends.
+// Returns the stream, or 0 when the open fails or no stream slot is free.
 Stream *StreamOpen(const char *name, const char *mode);
 
 // Reads one piece into buffer: bytes up to and including an LF, at most
@@ -28,23 +36,41 @@ bool StreamAtEnd(const Stream *stream);
 // True once a read or a write of the stream has failed.
 bool StreamFailed(const Stream *stream);
 
-// Writes length bytes of data; in text mode each LF goes out as CR LF.
-// A failure is kept and reported by StreamClose.
+// Writes length bytes of data as they are. A failure is kept and reported
+// by StreamClose or StreamFinish.
 void StreamWrite(Stream *stream, const char *data, int length);
 
-// Copies the rest of input's data to output
-// with the rules of StreamReadPiece and StreamWrite: the bytes are those a
-// piece-by-piece copy writes, and the end indicator is set the same way.
+// Copies the rest of input's data to output with the rules of
+// StreamReadPiece: the bytes are those a piece-by-piece copy writes, and the
+// end indicator is set the same way.
 void StreamCopyRest(Stream *input, Stream *output);
+
+// Moves a reading stream back to the start of its file, as if just opened.
+// Returns 0 on success; a failure shows as a failed read (StreamFailed).
+int StreamRewind(Stream *stream);
+
+// The line end of the last line read whole ("\r\n" or "\n"); "\r\n" before
+// any. A line the program writes anew takes it, so a file keeps one kind.
+const char *StreamLineEnd(const Stream *stream);
+
+// A stream that writes nothing: each byte written to it is compared with
+// the next one read from against (as StreamReadPiece reads). StreamClose
+// then returns 0 when every byte agreed and against had no more. Returns 0
+// when no stream slot is free.
+Stream *StreamCompareTo(Stream *against);
 
 // Reads the date and time of the stream's file into time. False when the
 // host cannot tell.
 bool StreamGetTime(const Stream *stream, FileTime *time);
 
-// The stream's file, open for writing, is given time when it is closed,
-// after its last write. A host that refuses the time leaves the file as
+// The stream's file, open for writing, is given time when StreamFinish
+// ends it, after its last write. A host that refuses the time leaves the file as
 // written; the close does not fail for it.
 void StreamKeepTime(Stream *stream, const FileTime *time);
+
+// Gives the stream's file the access rights of like's (FileTakeAccess).
+// Returns 0 on success.
+int StreamTakeAccess(Stream *stream, const Stream *like);
 
 // Reads the byte at offset from the start of a binary stream. Returns it
 // (0 to 255), or -1 when the stream holds no byte there or the read failed.
@@ -53,6 +79,13 @@ int StreamReadByteAt(Stream *stream, long offset);
 // Writes out and closes the stream and frees its slot. Returns 0 when every
 // write and the close succeeded, -1 otherwise.
 int StreamClose(Stream *stream);
+
+// Ends a written file for good: writes out what is held, cuts an "o" file
+// where it ends, gives it its kept time, commits it (FileCommit) and closes
+// it. Returns 0 when all of that succeeded and, read back after the close,
+// the file holds as many bytes as were written (a disk that takes a write
+// it cannot keep shows here); -1 otherwise. The slot is free either way.
+int StreamFinish(Stream *stream, const char *name);
 
 // Writes text to standard output in text mode: unbuffered when it is a
 // device, in blocks when it is redirected to a file or pipe.

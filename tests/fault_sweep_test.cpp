@@ -28,7 +28,7 @@
 namespace {
 
 const char *const kStepNames[kFileSteps] = {"open",   "read",   "write", "close",
-                                            "delete", "rename", "search"};
+                                            "delete", "rename", "search", "commit", "swap"};
 
 // Upper-case name: bytes of every file in dir.
 std::map<std::string, std::string> FilesIn(const std::string &dir) {

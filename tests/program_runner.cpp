@@ -102,8 +102,8 @@ TestHostSettings HostFor(const Scenario &s) {
     if (order.empty()) host.order = kListSorted;
     host.stdoutIsConsole = s.Setting("stdout") == "console";
     host.graphicsMode = s.Setting("graphics") == "yes";
-    static const char *const kKinds[kFileSteps] = {"open",   "read",   "write", "close",
-                                                   "delete", "rename", "search"};
+    static const char *const kKinds[kFileSteps] = {"open",   "read",   "write",  "close", "delete",
+                                                   "rename", "search", "commit", "swap"};
     std::string fault = s.Setting("fault"), then = s.Setting("then");
     for (int i = 0; i < kFileSteps; ++i) {
         if (fault.substr(0, fault.find(':')) == kKinds[i] || fault.compare(0, 4, "any:") == 0)
@@ -114,5 +114,7 @@ TestHostSettings HostFor(const Scenario &s) {
     // The name lives as long as the scenario, which outlives the run.
     if (s.host.count("faultfile")) host.faultFile = s.host.find("faultfile")->second.c_str();
     host.faultOpening = atoi(s.Setting("faultopen", "0").c_str());
+    host.swapUnable = s.Setting("swap") == "no";
+    host.diskKeeps = atol(s.Setting("diskkeeps", "-1").c_str());
     return host;
 }

@@ -37,6 +37,10 @@ struct Scenario {
     //   older=NAME    the file NAME is laid out an hour older than the rest
     //   stdout=console standard output is the console, not a file
     //   readonly=NAME the file NAME is read-only
+    //   swap=no       the host cannot swap a new text in: rewrites copy it
+    //                 over the drop file in place, as on DOS
+    //   diskkeeps=N   a lying disk: of each file written, bytes past the
+    //                 first N are taken and not kept
     //   only=linux    the case cannot be produced in DOSBox or on Windows
     //   dosbox=no-bottom-row  DOSBox compares the screen without its bottom
     //                 row (its teletype scroll blanks that row in 07)

@@ -96,11 +96,20 @@ static int DosCall(CallRegs *regs) {
     return (int)regs->ax;
 }
 
+// The same with the registers given: one call site for the many file calls
+// costs less than filling a record at each.
+static int Dos(unsigned short ax, int bx, unsigned short cx, unsigned short dx) {
+    CallRegs regs = {ax, (unsigned short)bx, cx, dx, 0};
+    return DosCall(&regs);
+}
+
 // DOS has no links: the program's own files are created like any other. A
 // device driver's name opens as the device, which is no file of ours.
 int FileOpen(const char *name, FileMode mode) {
-    CallRegs regs = {(unsigned short)(mode == kFileRead ? 0x3D00 : 0x3C00), 0, 0, Near(name), 0};
-    int handle = DosCall(&regs);
+    // Open for reading, create (which empties), or open for reading and
+    // writing, which a read-only file refuses.
+    unsigned short function = mode == kFileRead ? 0x3D00 : mode == kFileUpdate ? 0x3D02 : 0x3C00;
+    int handle = Dos(function, 0, 0, Near(name));
     if (handle >= 0 && FileIsDevice(handle)) {
         FileClose(handle);
         return -1;
@@ -110,15 +119,13 @@ int FileOpen(const char *name, FileMode mode) {
 
 int FileRead(int handle, char *buffer, int capacity) {
     if (capacity <= 0) return 0;
-    CallRegs regs = {0x3F00, (unsigned short)handle, (unsigned short)capacity, Near(buffer), 0};
-    return DosCall(&regs);
+    return Dos(0x3F00, handle, (unsigned short)capacity, Near(buffer));
 }
 
 int FileWrite(int handle, const char *data, int length) {
     // A write of no bytes would cut the file at the current position.
     if (length <= 0) return 0;
-    CallRegs regs = {0x4000, (unsigned short)handle, (unsigned short)length, Near(data), 0};
-    return DosCall(&regs);
+    return Dos(0x4000, handle, (unsigned short)length, Near(data));
 }
 
 int FileSeek(int handle, long offset) {
@@ -130,8 +137,7 @@ int FileSeek(int handle, long offset) {
 }
 
 int FileClose(int handle) {
-    CallRegs regs = {0x3E00, (unsigned short)handle, 0, 0, 0};
-    return DosInt21(&regs) ? -1 : 0;
+    return Dos(0x3E00, handle, 0, 0) < 0 ? -1 : 0;
 }
 
 bool FileIsDevice(int handle) {
@@ -140,9 +146,65 @@ bool FileIsDevice(int handle) {
     return (regs.dx & 0x80) != 0;
 }
 
+int FileCommit(int handle) {
+    // Function 68h came with DOS 3.30; before it (it fails there), closing
+    // a duplicate of the handle writes the file out and updates its entry.
+    if (Dos(0x6800, handle, 0, 0) >= 0) return 0;
+    int copy = Dos(0x4500, handle, 0, 0);
+    return copy < 0 ? -1 : FileClose(copy);
+}
+
+int FileTruncate(int handle) {
+    return Dos(0x4000, handle, 0, 0) < 0 ? -1 : 0;
+}
+
+int FileTakeAccess(int, int) {
+    return 0;
+}
+
+// The search state DOS keeps between find first and find next, with the
+// size at offset 1Ah and the found name at 1Eh. The program's own: the
+// PSP's default one at 80h is where the command tail was.
+enum { kDtaSize = 43, kDtaLength = 0x1A, kDtaName = 0x1E };
+static char dta[kDtaSize];
+
+// DOS's last answer to a search: 2 (no such file) and 12h (no more files)
+// say there is no match; anything else, that the search failed.
+static unsigned short searchError;
+
+// Runs find first or next (function in AX) with the program's DTA.
+static const char *Find(CallRegs *regs) {
+    CallRegs setDta = {0x1A00, 0, 0, Near(dta), 0};
+    DosInt21(&setDta);
+    searchError = 0;
+    if (DosInt21(regs)) {
+        searchError = regs->ax;
+        return 0;
+    }
+    return dta + kDtaName;
+}
+
+long FileLength(const char *name) {
+    // The directory entry's own count, not what a handle believes.
+    CallRegs regs = {0x4E00, 0, 0, Near(name), 0};
+    if (Find(&regs) == 0) return -1;
+    const unsigned short *size = (const unsigned short *)(dta + kDtaLength);
+    return (long)((unsigned long)size[0] | (unsigned long)size[1] << 16);
+}
+
+SwapResult FileSwapIn(const char *, const char *) {
+    // DOS renames over nothing.
+    return kSwapUnable;
+}
+
+int FileSyncDirectory() {
+    // Function 0Dh writes out every buffer DOS holds, directory sectors too.
+    Dos(0x0D00, 0, 0, 0);
+    return 0;
+}
+
 int FileDelete(const char *name) {
-    CallRegs regs = {0x4100, 0, 0, Near(name), 0};
-    return DosInt21(&regs) ? -1 : 0;
+    return Dos(0x4100, 0, 0, Near(name)) < 0 ? -1 : 0;
 }
 
 int FileRename(const char *from, const char *to) {
@@ -161,22 +223,7 @@ int FileGetTime(int handle, FileTime *time) {
 }
 
 int FileSetTime(int handle, const FileTime *time) {
-    CallRegs regs = {0x5701, (unsigned short)handle, time->words[0], time->words[1], 0};
-    return DosInt21(&regs) ? -1 : 0;
-}
-
-// The search state DOS keeps between find first and find next, with the
-// found name at offset 1Eh. The program's own: the PSP's default one at 80h
-// is where the command tail was.
-enum { kDtaSize = 43, kDtaName = 0x1E };
-static char dta[kDtaSize];
-
-// Runs find first or next (function in AX) with the program's DTA.
-static const char *Find(CallRegs *regs) {
-    CallRegs setDta = {0x1A00, 0, 0, Near(dta), 0};
-    DosInt21(&setDta);
-    if (DosInt21(regs)) return 0;
-    return dta + kDtaName;
+    return Dos(0x5701, handle, time->words[0], time->words[1]) < 0 ? -1 : 0;
 }
 
 const char *FindFirst(const char *pattern) {
@@ -187,6 +234,24 @@ const char *FindFirst(const char *pattern) {
 const char *FindNext() {
     CallRegs regs = {0x4F00, 0, 0, 0, 0};
     return Find(&regs);
+}
+
+bool FindFailed() {
+    return searchError != 0 && searchError != 2 && searchError != 0x12;
+}
+
+// ---- One run at a time -----------------------------------------------------
+
+int RunLock() {
+    return 0;
+}
+
+// DOS calls INT 23h on Ctrl-C and Ctrl-Break; a handler that only returns
+// lets the run go on. DOS puts the vector back from the PSP at the exit.
+static const unsigned char kReturnFromInterrupt[1] = {0xCF};
+
+void HoldBreaks() {
+    Dos(0x2523, 0, 0, Near(kReturnFromInterrupt));
 }
 
 // ---- Host probes ---------------------------------------------------------

@@ -9,7 +9,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 // Finds the directory entry that is name regardless of case; fills actual.
@@ -57,9 +60,10 @@ static int CutWhereWritten(int handle) {
 int PosixFileOpen(const char *name, FileMode mode) {
     char actual[256];
     bool own = mode == kFileCreateOwn;
+    bool update = mode == kFileUpdate;
     struct stat st;
     if (!Resolve(name, actual, sizeof actual)) {
-        if (mode == kFileRead) return -1;
+        if (mode == kFileRead || update) return -1;
         strcpy(actual, name);
     } else if ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode)) {
         // Looked at first: a pipe or a device is never opened at all.
@@ -67,22 +71,77 @@ int PosixFileOpen(const char *name, FileMode mode) {
     }
     // Opened without waiting, so that a pipe put there since cannot hold the
     // open; written over only once the handle is known to be an ordinary
-    // file, and for the program's own files one without a second name.
-    int flags = O_CLOEXEC | O_NONBLOCK | (mode == kFileRead ? O_RDONLY : O_WRONLY | O_CREAT);
-    int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), 0666);
+    // file, and for the program's own files one without a second name. A
+    // file of the program's own is its owner's alone until it is given the
+    // drop file's rights.
+    int flags = O_CLOEXEC | O_NONBLOCK |
+                (mode == kFileRead ? O_RDONLY
+                 : update          ? O_RDWR
+                                   : O_WRONLY | O_CREAT);
+    int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), own ? 0600 : 0666);
     if (fd < 0) return -1;
-    bool writing = mode != kFileRead;
+    bool creating = mode == kFileCreate || own;
     // A handle past the table cannot wait for its cut: it is emptied now.
     bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                  (!writing ? (st.st_mode & S_IRUSR) != 0
-                            : !IsReadOnly(st) && (!own || st.st_nlink == 1) &&
+                  (mode == kFileRead ? (st.st_mode & S_IRUSR) != 0
+                   : update          ? !IsReadOnly(st) && (st.st_mode & S_IRUSR) != 0
+                                     : !IsReadOnly(st) && (!own || st.st_nlink == 1) &&
                                   (fd < kCutHandles || ftruncate(fd, 0) == 0));
     if (!usable) {
         close(fd);
         return -1;
     }
-    if (writing && fd < kCutHandles) cutAtEnd[fd] = true;
+    if (creating && fd < kCutHandles) cutAtEnd[fd] = true;
     return fd;
+}
+
+int PosixFileCommit(int handle) {
+    if (CutWhereWritten(handle) != 0) return -1;
+    return fsync(handle) == 0 ? 0 : -1;
+}
+
+int PosixFileTruncate(int handle) {
+    off_t end = lseek(handle, 0, SEEK_CUR);
+    return end >= 0 && ftruncate(handle, end) == 0 ? 0 : -1;
+}
+
+int PosixFileTakeAccess(int handle, int like) {
+    struct stat st;
+    if (fstat(like, &st) != 0 || fchmod(handle, st.st_mode & 07777) != 0) return -1;
+    // Only root may give a file away; an owner who is not may still give
+    // it a group of its own. Neither is a failure where it is not allowed.
+    if (fchown(handle, st.st_uid, st.st_gid) != 0 && fchown(handle, (uid_t)-1, st.st_gid) != 0) {
+    }
+    // The owner or group just set can clear the set-id bits: the mode again.
+    return fchmod(handle, st.st_mode & 07777) == 0 ? 0 : -1;
+}
+
+long PosixFileLength(const char *name) {
+    char actual[256];
+    struct stat st;
+    if (!Resolve(name, actual, sizeof actual) || stat(actual, &st) != 0) return -1;
+    return (long)st.st_size;
+}
+
+int PosixFileSyncDirectory() {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int synced = fsync(fd);
+    close(fd);
+    return synced == 0 ? 0 : -1;
+}
+
+SwapResult PosixFileSwapIn(const char *from, const char *to) {
+    // Only the entry of exactly this name; a rename would part a link, or a
+    // file of several names, from what it is.
+    struct stat st;
+    if (lstat(to, &st) != 0 || !S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
+    if (st.st_nlink != 1) return kSwapUnable;
+    if (rename(from, to) != 0) return kSwapFailed;
+    // The rename is made; a directory that does not say so at once still
+    // shows the old text or the new, both whole.
+    PosixFileSyncDirectory();
+    return kSwapDone;
 }
 
 int PosixFileRead(int handle, char *buffer, int capacity) {
@@ -152,13 +211,23 @@ int PosixFileSetTime(int handle, const FileTime *time) {
 // A POSIX directory keeps no order of its own: matches come in the order
 // of OrderedSearch, newest last.
 static OrderedSearch search;
+static bool searchFailed;
+
+bool PosixFindFailed() {
+    return searchFailed;
+}
 
 const char *PosixFindNext() {
     if (!OrderedSearchStep(&search)) return 0;
     DIR *dir = opendir(".");
+    searchFailed = dir == 0;
     while (dir != 0) {
+        errno = 0;
         struct dirent *entry = readdir(dir);
-        if (entry == 0) break;
+        if (entry == 0) {
+            searchFailed = errno != 0;
+            break;
+        }
         struct stat st;
         if (!DosNameMatches(search.pattern, entry->d_name)) continue;
         // Links count by what they point at; a dangling one is no file.
@@ -171,5 +240,38 @@ const char *PosixFindNext() {
 }
 
 const char *PosixFindFirst(const char *pattern) {
+    searchFailed = false;
     return OrderedSearchStart(&search, pattern) ? PosixFindNext() : 0;
+}
+
+int PosixRunLock() {
+    // The lock goes with the open directory, so with the process: nothing
+    // is left on disk, and a run that dies holds nothing.
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A directory that cannot be opened cannot be searched either, which
+    // the run reports in its own words.
+    if (fd < 0) return 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return 0;
+        struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, 0);
+    }
+    close(fd);
+    return -1;
+}
+
+static sigset_t heldSignals;
+
+void PosixHoldBreaks() {
+    sigemptyset(&heldSignals);
+    sigaddset(&heldSignals, SIGHUP);
+    sigaddset(&heldSignals, SIGINT);
+    sigaddset(&heldSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &heldSignals, 0);
+}
+
+void PosixReleaseBreaks() {
+    // A signal held back acts now, with the files whole.
+    sigprocmask(SIG_UNBLOCK, &heldSignals, 0);
 }

@@ -1,5 +1,6 @@
 // DOS file services over POSIX: 8.3 names matched regardless of case, the
-// DOS wildcard rule, ordinary files only, read-only files kept read-only.
+// DOS wildcard rule, ordinary files only, read-only files kept read-only;
+// and the run's directory lock and held signals.
 // The Linux target uses these as they are; the test target wraps them.
 #ifndef EMUSHIFT_PLATFORM_HOSTED_POSIX_FILES_H
 #define EMUSHIFT_PLATFORM_HOSTED_POSIX_FILES_H
@@ -12,6 +13,12 @@ int PosixFileRead(int handle, char *buffer, int capacity);
 int PosixFileWrite(int handle, const char *data, int length);
 int PosixFileSeek(int handle, long offset);
 int PosixFileClose(int handle);
+int PosixFileCommit(int handle);
+int PosixFileTruncate(int handle);
+int PosixFileTakeAccess(int handle, int like);
+long PosixFileLength(const char *name);
+int PosixFileSyncDirectory();
+SwapResult PosixFileSwapIn(const char *from, const char *to);
 int PosixFileDelete(const char *name);
 int PosixFileRename(const char *from, const char *to);
 // The modification time, its timespec kept in the FileTime's words.
@@ -19,5 +26,11 @@ int PosixFileGetTime(int handle, FileTime *time);
 int PosixFileSetTime(int handle, const FileTime *time);
 const char *PosixFindFirst(const char *pattern);
 const char *PosixFindNext();
+bool PosixFindFailed();
+// The directory's run lock (flock on the directory, waiting about a second).
+int PosixRunLock();
+// Blocks SIGHUP, SIGINT and SIGTERM; the release lets one held back act.
+void PosixHoldBreaks();
+void PosixReleaseBreaks();
 
 #endif

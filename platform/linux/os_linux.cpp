@@ -2,6 +2,7 @@
 // services over POSIX, and the screen kept as a cell model that is mirrored
 // to the controlling terminal.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -206,6 +207,42 @@ const char *FindNext() {
     return PosixFindNext();
 }
 
+bool FindFailed() {
+    return PosixFindFailed();
+}
+
+int FileCommit(int handle) {
+    return PosixFileCommit(handle);
+}
+
+int FileTruncate(int handle) {
+    return PosixFileTruncate(handle);
+}
+
+int FileTakeAccess(int handle, int like) {
+    return PosixFileTakeAccess(handle, like);
+}
+
+long FileLength(const char *name) {
+    return PosixFileLength(name);
+}
+
+SwapResult FileSwapIn(const char *from, const char *to) {
+    return PosixFileSwapIn(from, to);
+}
+
+int FileSyncDirectory() {
+    return PosixFileSyncDirectory();
+}
+
+int RunLock() {
+    return PosixRunLock();
+}
+
+void HoldBreaks() {
+    PosixHoldBreaks();
+}
+
 // ---- Process -------------------------------------------------------------
 
 void OsExit(int status) {
@@ -215,6 +252,7 @@ void OsExit(int status) {
         TermPut("\x1b[39m", 5);
         TermFlush();
     }
+    PosixReleaseBreaks();
     _exit(status & 0xFF);
 }
 
@@ -233,6 +271,9 @@ static void TakeLinuxSwitches(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
+    // A reader that went away makes a write fail, as on DOS; it does not end
+    // the run, whose status the batch waits for.
+    signal(SIGPIPE, SIG_IGN);
     TakeLinuxSwitches(argc, argv);
     StartTerminal();
     CaptureDosVersion();

@@ -24,6 +24,7 @@ static bool faultFired;
 // With a fault file, the handles open on it (the opening asked for) count.
 enum { kHandles = 64 };
 static bool handleCounts[kHandles];
+static long keptBytes[kHandles]; // what a lying disk kept of each file
 static int faultFileOpenings;
 
 static bool IsFaultFile(const char *name) {
@@ -77,7 +78,10 @@ int FileOpen(const char *name, FileMode mode) {
     }
     if (Fails(kStepOpen, counts)) return -1;
     int handle = PosixFileOpen(name, mode);
-    if (handle >= 0 && handle < kHandles) handleCounts[handle] = counts;
+    if (handle >= 0 && handle < kHandles) {
+        handleCounts[handle] = counts;
+        keptBytes[handle] = 0;
+    }
     return handle;
 }
 
@@ -95,6 +99,14 @@ int FileWrite(int handle, const char *data, int length) {
         return length;
     }
     if (handle != kStdoutHandle && Fails(kStepWrite, HandleCounts(handle))) return -1;
+    if (handle != kStdoutHandle && TestHost.diskKeeps >= 0 && handle < kHandles) {
+        // The disk takes every byte and keeps only what fits.
+        long room = TestHost.diskKeeps - keptBytes[handle];
+        int keep = room < length ? (room > 0 ? (int)room : 0) : length;
+        if (keep > 0 && PosixFileWrite(handle, data, keep) != keep) return -1;
+        keptBytes[handle] += keep;
+        return length;
+    }
     return PosixFileWrite(handle, data, length);
 }
 
@@ -123,6 +135,37 @@ int FileRename(const char *from, const char *to) {
     return Fails(kStepRename, IsFaultFile(from)) ? -1 : PosixFileRename(from, to);
 }
 
+int FileCommit(int handle) {
+    return Fails(kStepCommit, HandleCounts(handle)) ? -1 : PosixFileCommit(handle);
+}
+
+int FileTruncate(int handle) {
+    return Fails(kStepWrite, HandleCounts(handle)) ? -1 : PosixFileTruncate(handle);
+}
+
+int FileTakeAccess(int handle, int like) {
+    return PosixFileTakeAccess(handle, like);
+}
+
+long FileLength(const char *name) {
+    return PosixFileLength(name);
+}
+
+SwapResult FileSwapIn(const char *from, const char *to) {
+    if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
+    return TestHost.swapUnable ? kSwapUnable : PosixFileSwapIn(from, to);
+}
+
+int FileSyncDirectory() {
+    return Fails(kStepCommit, TestHost.faultFile == 0) ? -1 : PosixFileSyncDirectory();
+}
+
+int RunLock() {
+    return PosixRunLock();
+}
+
+void HoldBreaks() {}
+
 int FileGetTime(int handle, FileTime *time) {
     return PosixFileGetTime(handle, time);
 }
@@ -136,9 +179,16 @@ int FileSetTime(int handle, const FileTime *time) {
 static std::vector<std::string> listing;
 static size_t listed;
 
+static bool searchFailed;
+
 static const char *NextListed() {
-    if (Fails(kStepSearch, TestHost.faultFile == 0) || listed >= listing.size()) return 0;
+    searchFailed = Fails(kStepSearch, TestHost.faultFile == 0);
+    if (searchFailed || listed >= listing.size()) return 0;
     return listing[listed++].c_str();
+}
+
+bool FindFailed() {
+    return searchFailed || PosixFindFailed();
 }
 
 const char *FindFirst(const char *pattern) {

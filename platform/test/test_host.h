@@ -13,6 +13,8 @@ enum FileStep {
     kStepDelete,
     kStepRename,
     kStepSearch,
+    kStepCommit, // FileCommit and FileSyncDirectory
+    kStepSwap,
     kFileSteps
 };
 
@@ -32,6 +34,9 @@ struct TestHostSettings {
     unsigned thenSteps = 0;       // once it has, every step of these kinds fails too
     const char *faultFile = 0;    // only steps on this file count (any case); 0: all
     int faultOpening = 0;         // with faultFile: only its n-th opening counts; 0: all
+    bool swapUnable = false;      // FileSwapIn cannot swap: rewrites go the DOS way
+    long diskKeeps = -1;          // a lying disk: bytes past this many written are
+                                  // taken and never kept; -1: an honest disk
     int rows = 25, cols = 80;
     const char *resultPath = 0;       // the run's result file, written at exit
     const char *stdoutCopyPath = 0;   // console-mode copy of standard output's bytes

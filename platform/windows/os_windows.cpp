@@ -14,8 +14,41 @@
 
 // ---- Process -------------------------------------------------------------
 
+// ---- One run at a time -----------------------------------------------------
+
+int RunLock() {
+    // A mutex named after the directory: it goes with the process, and one
+    // whose holder died is handed on.
+    char name[MAX_PATH + 16] = "Global\\EMUSHIFT:";
+    int at = lstrlenA(name);
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, name + at);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    // Names are the same whatever their case; a backslash is no part of a
+    // mutex's name.
+    for (char *c = name + at; *c != 0; ++c)
+        *c = *c == '\\' ? '/' : (*c >= 'a' && *c <= 'z') ? (char)(*c - 'a' + 'A') : *c;
+    HANDLE lock = CreateMutexA(0, FALSE, name);
+    if (lock == 0) lock = CreateMutexA(0, FALSE, name + 7); // "Global\\" refused: this session's
+    if (lock == 0) return 0;
+    DWORD waited = WaitForSingleObject(lock, 1000);
+    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED ? 0 : -1;
+}
+
+static volatile LONG breakHeld;
+
+static BOOL WINAPI HoldBreak(DWORD) {
+    InterlockedExchange(&breakHeld, 1);
+    return TRUE;
+}
+
+void HoldBreaks() {
+    SetConsoleCtrlHandler(HoldBreak, TRUE);
+}
+
 void OsExit(int status) {
     ConsoleScreenSync();
+    // A Ctrl-C held back ends the process as it would have.
+    if (breakHeld != 0) ExitProcess(STATUS_CONTROL_C_EXIT);
     ExitProcess((UINT)(status & 0xFF));
 }
 

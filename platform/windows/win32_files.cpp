@@ -41,12 +41,15 @@ int FileOpen(const char *name, FileMode mode) {
         ++handle;
     if (handle == kHandles) return -1;
     bool writing = mode != kFileRead, own = mode == kFileCreateOwn;
+    bool update = mode == kFileUpdate;
     if (writing && ReadOnly(name)) return -1;
     // The program's own files open as the name itself: a symbolic link or a
     // junction opens as the link, and is refused below. An existing file
-    // keeps its attributes.
+    // keeps its attributes; one opened to be updated is not emptied.
     DWORD flags = FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE file = writing
+    HANDLE file = update ? CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, 0,
+                                       OPEN_EXISTING, flags, 0)
+                  : writing
                       ? CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, 0, OPEN_ALWAYS, flags, 0)
                       : CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
                                     OPEN_EXISTING, flags, 0);
@@ -59,7 +62,7 @@ int FileOpen(const char *name, FileMode mode) {
     bool usable = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                   (!own || ((info.dwFileAttributes & kNotFile) == 0 && info.nNumberOfLinks == 1)) &&
-                  (!writing || SetEndOfFile(file));
+                  (!writing || update || SetEndOfFile(file));
     if (!usable) {
         CloseHandle(file);
         return -1;
@@ -113,8 +116,52 @@ int FileDelete(const char *name) {
 }
 
 int FileRename(const char *from, const char *to) {
-    // Without MOVEFILE_REPLACE_EXISTING an existing name makes it fail.
-    return MoveFileA(from, to) ? 0 : -1;
+    // Without MOVEFILE_REPLACE_EXISTING an existing name makes it fail; with
+    // MOVEFILE_WRITE_THROUGH it is on the disk when it returns.
+    return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
+int FileCommit(int handle) {
+    HANDLE file = Lookup(handle);
+    return file != 0 && FlushFileBuffers(file) ? 0 : -1;
+}
+
+int FileTruncate(int handle) {
+    HANDLE file = Lookup(handle);
+    return file != 0 && SetEndOfFile(file) ? 0 : -1;
+}
+
+int FileTakeAccess(int, int) {
+    // A file made in the directory takes the rights the directory gives,
+    // as the drop file did.
+    return 0;
+}
+
+long FileLength(const char *name) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return -1;
+    return data.nFileSizeHigh != 0 ? -1 : (long)data.nFileSizeLow;
+}
+
+SwapResult FileSwapIn(const char *from, const char *to) {
+    HANDLE file = CreateFileA(to, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, 0);
+    if (file == INVALID_HANDLE_VALUE) return kSwapFailed;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return kSwapFailed;
+    // A link, or a file of several names, would be parted from what it is.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1)
+        return kSwapUnable;
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? kSwapDone
+                                                                                     : kSwapFailed;
+}
+
+int FileSyncDirectory() {
+    // Every rename is written through, and the file system keeps its own
+    // entries whole.
+    return 0;
 }
 
 int FileGetTime(int handle, FileTime *time) {
@@ -137,6 +184,11 @@ int FileSetTime(int handle, const FileTime *time) {
 // says nothing of which drop file is the newest: matches come in the order
 // of OrderedSearch, newest last, as on Linux.
 static OrderedSearch search;
+static bool searchFailed;
+
+bool FindFailed() {
+    return searchFailed;
+}
 
 // True for a listed entry the DOS search with attribute mask 0 would give.
 static bool OrdinaryFile(const WIN32_FIND_DATAA &entry) {
@@ -161,6 +213,7 @@ const char *FindNext() {
     // Every name is listed and the DOS rule picks: Windows's own wildcards
     // also match long names through their short ones.
     HANDLE find = FindFirstFileA("*", &entry);
+    searchFailed = find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND;
     for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileA(find, &entry) != 0) {
         if (!DosNameMatches(search.pattern, entry.cFileName) || !OrdinaryFile(entry)) continue;
         long long time = (long long)(((ULONGLONG)entry.ftLastWriteTime.dwHighDateTime << 32) |
@@ -172,5 +225,6 @@ const char *FindNext() {
 }
 
 const char *FindFirst(const char *pattern) {
+    searchFailed = false;
     return OrderedSearchStart(&search, pattern) ? FindNext() : 0;
 }
