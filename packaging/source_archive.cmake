@@ -13,12 +13,18 @@ if(NOT EMUSHIFT_GIT)
 else()
   execute_process(COMMAND ${EMUSHIFT_GIT} -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
                   OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed
-                  ERROR_QUIET)
+                  ERROR_VARIABLE error)
   # The tree must be a checkout of its own, not a copy inside another one.
   get_filename_component(top "${top}" REALPATH)
   get_filename_component(here ${PROJECT_SOURCE_DIR} REALPATH)
   if(failed OR NOT top STREQUAL here)
     set(EMUSHIFT_SOURCE_WHY "the source tree is not a git checkout")
+    # git's own word, when it has one (a checkout of another owner, say).
+    string(REGEX MATCH "^[^\n]+" error "${error}")
+    if(error AND NOT error MATCHES "not a git repository")
+      string(REPLACE ";" "," error "${error}")
+      string(APPEND EMUSHIFT_SOURCE_WHY " (git: ${error})")
+    endif()
   endif()
 endif()
 

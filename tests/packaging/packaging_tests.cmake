@@ -38,9 +38,12 @@ set_tests_properties(emushift_packages emushift_lintian PROPERTIES
 # build cannot make only says why.
 set(EMUSHIFT_SKIP_STATUS 77)
 function(emushift_archive_skipped name why)
+  string(REPLACE "'" "" why "${why}")
   add_test(NAME ${name} COMMAND sh -c "echo '${why}'; exit ${EMUSHIFT_SKIP_STATUS}")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS})
 endfunction()
+# A test program of an archive, built from the sources after name and the
+# shared checks.
 function(emushift_archive_test name)
   add_executable(${name} ${ARGN} ${EMUSHIFT_PACKAGING_TESTS}/archive_checks.cpp)
   target_include_directories(${name} PRIVATE ${EMUSHIFT_PACKAGING_TESTS})
@@ -48,7 +51,8 @@ function(emushift_archive_test name)
   target_compile_options(${name} PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(${name} PRIVATE EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE")
 endfunction()
-# The test name running the test program, with its arguments after it.
+# Adds the test name, which runs the test program with the arguments after
+# it.
 function(emushift_archive_run name program)
   add_test(NAME ${name} COMMAND ${program} ${ARGN})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
