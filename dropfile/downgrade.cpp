@@ -58,7 +58,9 @@ static bool WriteLoweredCode(Stream *output) {
 
 // The save file's line 10 lowered, as a downgrade of it writes it; a code
 // that does not lower gives a byte no text holds, so nothing agrees with it.
+static bool savedCodeLowers;
 static bool WriteSavedCodeLowered(Stream *output) {
+    savedCodeLowers = LineBuffer[0] == '3' || LineBuffer[0] == '2';
     char code = LineBuffer[0] == '3' ? '1' : LineBuffer[0] == '2' ? '0' : 0x1A;
     StreamWrite(output, &code, 1);
     WriteLineEnd(SaveStream, output);
@@ -75,7 +77,7 @@ static void KeepOrDropSaveFile() {
         SaveStream = OpenOrFail(SaveFileName, "rk", kOpenFailed);
         Stream *same = StreamCompareTo(DropStream);
         CopyWithLineReplaced(SaveStream, same, 10, WriteSavedCodeLowered);
-        original = StreamClose(same) == 0;
+        original = StreamClose(same) == 0 && savedCodeLowers;
         CheckRead(DropStream);
         CloseOrFail(SaveStream, SaveFileName);
     }

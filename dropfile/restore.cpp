@@ -27,8 +27,12 @@ static bool WriteSavedLine(Stream *output) {
     StreamWrite(output, SavedLine, savedLength);
     // The saved line may lack its line end (the save file's last line, or
     // the front of a line longer than a piece, whose rest /I did not keep in
-    // the drop file); the drop file's next line must not join it.
-    if (savedLength > 0 && SavedLine[savedLength - 1] != '\n') WriteLineEnd(DropStream, output);
+    // the drop file, or whose LF came after its CR); the drop file's next
+    // line must not join it.
+    if (savedLength > 0 && SavedLine[savedLength - 1] == '\r')
+        StreamWrite(output, "\n", 1);
+    else if (savedLength > 0 && SavedLine[savedLength - 1] != '\n')
+        WriteLineEnd(DropStream, output);
     return false;
 }
 
@@ -63,9 +67,9 @@ void RestoreEmulation() {
     WriteWorkFile(DropStream, 10, WriteSavedLine);
     CloseOrFail(DropStream, DropFileName);
     PutWorkFileInPlace();
-    // Only now is the code back where it belongs: the save file may go.
+    // Only now is the code back where it belongs: the save file may go. One
+    // that a crash brought back would only give the same code again.
     DeleteOrFail(SaveFileName);
-    FileSyncDirectory();
 
     bool ansi = AnsiAvatarSeen == 'y';
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},

@@ -20,7 +20,7 @@ build | test | bench | fuzz) ;;
     ;;
 esac
 build="g++ binutils cmake make musl-tools"
-packages="libgtest-dev tmux dosbox"
+packages="libgtest-dev tmux dosbox strace"
 # The release: mandoc and man-db (man page check), lintian and dpkg-dev (the
 # Debian package), zip and unzip (the DOS archive), console-data (the VGA
 # font of the screen pictures), zlib.

@@ -135,7 +135,9 @@ SwapResult PosixFileSwapIn(const char *from, const char *to) {
     // Only the entry of exactly this name; a rename would part a link, or a
     // file of several names, from what it is.
     struct stat st;
-    if (lstat(to, &st) != 0 || !S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
+    if (lstat(to, &st) != 0) return kSwapFailed;
+    if (S_ISLNK(st.st_mode)) return kSwapUnable;
+    if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
     if (st.st_nlink != 1) return kSwapUnable;
     if (rename(from, to) != 0) return kSwapFailed;
     // The rename is made; a directory that does not say so at once still

@@ -243,15 +243,17 @@ TEST(WineCommandLine, SplitAsOnDos) {
 
 // ---- Files ------------------------------------------------------------------------
 
-// The save and the work file are the program's own: one that is a second
-// name of another file (a hard link) is refused before anything is written
-// through it. (A Unix symbolic link looks like its target to a program under
-// Wine, so only Windows's own links can be refused as links.)
+// The save and the work file are the program's own: an old one that is a
+// second name of another file (a hard link) is only read and its name taken
+// away; nothing is written through it. (A Unix symbolic link looks like its
+// target to a program under Wine, so only Windows's own links show as links.)
 TEST(WineFiles, OwnFilesAreNotWrittenThroughASecondName) {
     ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
     const struct {
         const char *args, *own;
-    } kCases[] = {{"/I", "DORINFO1.$$$"}, {"/R", "DORINFO1.$$R"}};
+        int status;
+        const char *drop;
+    } kCases[] = {{"/I", "DORINFO1.$$$", 0, "ra1.def"}, {"/R", "DORINFO1.$$R", 3, "ra3-R.def"}};
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.args);
         ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
@@ -264,11 +266,10 @@ TEST(WineFiles, OwnFilesAreNotWrittenThroughASecondName) {
             dir.path(),
             std::string("@ECHO OFF\nEMUSHIFT ") + c.args + " >NUL\nECHO %ERRORLEVEL% >S.TXT\n", 60);
         ASSERT_TRUE(run.finished) << run.pane;
-        EXPECT_EQ("2 \r\n", ReadFileBytes(dir.path() + "/S.TXT"));
+        EXPECT_EQ(std::to_string(c.status) + " \r\n", ReadFileBytes(dir.path() + "/S.TXT"));
         EXPECT_EQ("not the program's\r\n", ReadFileBytes(dir.path() + "/OTHER.TXT"));
-        EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
-        EXPECT_NE(std::string::npos, run.pane.find("couldn't create the " + std::string(c.own)))
-            << run.pane;
+        EXPECT_EQ(1u, fs::hard_link_count(dir.path() + "/OTHER.TXT"));
+        EXPECT_EQ(FixtureBytes(c.drop), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
     }
 }
 
