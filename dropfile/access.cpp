@@ -32,7 +32,7 @@ static char saveMade = 'n';
 
 static const char kNoDirectory[] = " ooops, couldn't read the directory!\r\n\a\n";
 static const char kDirectoryNotKept[] = " ooops, couldn't write the directory!\r\n\a\n";
-static const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
+const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
 
 // Before a failure is reported, whatever the run made goes again.
 static void TakeBackWhatWasMade() {
@@ -176,12 +176,21 @@ void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output)) {
         FailStep(" ooops, couldn't write the %s file!\r\n\a\n", WorkFileName);
 }
 
-void KeepWorkFileAsSaveFile() {
+void KeepDropFileAsSaveFile() {
     // The old save file is of an earlier caller; until the new one has its
     // name, the drop file itself still holds the text it keeps.
     if (FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
-    if (FileRename(WorkFileName, SaveFileName) != 0) FailStep(kNotUpdated, SaveFileName);
-    workMade = 'n';
+    // A second name of the drop file costs nothing to make; elsewhere the
+    // copy is made whole and durable under the work file's name first.
+    SwapResult linked = FileLink(DropFileName, SaveFileName);
+    if (linked == kSwapFailed) FailStep(kCreateFailed, SaveFileName);
+    if (linked == kSwapUnable) {
+        Stream *bytes = OpenOrFail(DropFileName, "rb", kOpenFailed);
+        WriteWorkFile(bytes, 0, 0);
+        CloseOrFail(bytes, DropFileName);
+        if (FileRename(WorkFileName, SaveFileName) != 0) FailStep(kNotUpdated, SaveFileName);
+        workMade = 'n';
+    }
     saveMade = 'y';
     if (FileSyncDirectory() != 0) FailStep(kDirectoryNotKept, 0);
 }
@@ -207,7 +216,11 @@ static void CopyPendingOver(const char *pending, const char *target, bool known)
 }
 
 void PutWorkFileInPlace() {
-    SwapResult swap = FileSwapIn(WorkFileName, DropFileName);
+    // A save file /I made as a second name of the drop file keeps the old
+    // text when the new one takes the drop file's name.
+    char save[kNameCapacity];
+    DeriveName(save, DropFileName, "$$$");
+    SwapResult swap = FileSwapIn(WorkFileName, DropFileName, save);
     if (swap == kSwapFailed) FailStep(kNotUpdated, DropFileName);
     // The drop file keeps its entry only when written over in place. Its
     // new text first takes the name that says it is whole, durably, so

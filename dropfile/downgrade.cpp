@@ -101,12 +101,7 @@ void DowngradeEmulation() {
         return;
     }
     // The save file is whole and durable before the drop file changes.
-    if (OptionFlags.discardSaveFile != 'y') {
-        StreamRewind(DropStream);
-        CheckRead(DropStream);
-        WriteWorkFile(DropStream, 0, 0);
-        KeepWorkFileAsSaveFile();
-    }
+    if (OptionFlags.discardSaveFile != 'y') KeepDropFileAsSaveFile();
     StreamRewind(DropStream);
     CheckRead(DropStream);
     WriteWorkFile(DropStream, 10, WriteLoweredCode);

@@ -36,6 +36,32 @@ static bool WriteSavedLine(Stream *output) {
     return false;
 }
 
+// True when the save file took the drop file's place as it is: it holds,
+// byte for byte, what the restore would write (the door left the drop file
+// as /I made it), so once it is surely on the disk the host swaps it in.
+// False, with nothing changed and DropStream read from the start again,
+// where it differs or the host cannot swap it in.
+static bool SwappedSaveFileIn() {
+    SaveStream = OpenOrFail(SaveFileName, "rb", kOpenFailed);
+    Stream *same = StreamCompareTo(SaveStream);
+    CopyWithLineReplaced(DropStream, same, 10, WriteSavedLine);
+    bool alike = StreamClose(same) == 0;
+    CheckRead(SaveStream);
+    if (alike && StreamCommit(SaveStream) != 0)
+        ReportError(kNotUpdated, DropFileName, kStatusFileFailure);
+    CloseOrFail(SaveStream, SaveFileName);
+    if (alike) {
+        CloseOrFail(DropStream, DropFileName);
+        SwapResult swap = FileSwapIn(SaveFileName, DropFileName, 0);
+        if (swap == kSwapDone) return true;
+        if (swap == kSwapFailed) ReportError(kNotUpdated, DropFileName, kStatusFileFailure);
+        OpenDropFile();
+    }
+    StreamRewind(DropStream);
+    CheckRead(DropStream);
+    return false;
+}
+
 void RestoreEmulation() {
 
     AvatarSeen = AnsiAvatarSeen = 'n';
@@ -64,12 +90,14 @@ void RestoreEmulation() {
                     SaveFileName, kStatusFileFailure);
 
     OpenDropFile();
-    WriteWorkFile(DropStream, 10, WriteSavedLine);
-    CloseOrFail(DropStream, DropFileName);
-    PutWorkFileInPlace();
-    // Only now is the code back where it belongs: the save file may go. One
-    // that a crash brought back would only give the same code again.
-    DeleteOrFail(SaveFileName);
+    if (!SwappedSaveFileIn()) {
+        WriteWorkFile(DropStream, 10, WriteSavedLine);
+        CloseOrFail(DropStream, DropFileName);
+        PutWorkFileInPlace();
+        // Only now is the code back where it belongs: the save file may go.
+        // One that a crash brought back would only give the same code again.
+        DeleteOrFail(SaveFileName);
+    }
 
     bool ansi = AnsiAvatarSeen == 'y';
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},

@@ -236,6 +236,19 @@ void StreamWrite(Stream *stream, const char *data, int length) {
     }
 }
 
+// True when the bytes [from, to) of a stream that keeps its line ends pass
+// as they stand: every CR among them directly before an LF.
+static bool EndsStandAsTheyAre(const char *from, const char *to) {
+    if (from == to || to[-1] == '\r') return false;
+    // One flag byte over the whole span, indexed and with no early way
+    // out, so that the compiler can test many bytes a step.
+    unsigned char odd = 0;
+    const int pairs = (int)(to - from) - 1;
+    for (int i = 0; i < pairs; ++i)
+        odd |= (unsigned char)((from[i] == '\r') & (from[i + 1] != '\n'));
+    return odd == 0;
+}
+
 void StreamCopyRest(Stream *input, Stream *output) {
     while (!input->atEnd) {
         if (!Refill(input)) {
@@ -254,6 +267,8 @@ void StreamCopyRest(Stream *input, Stream *output) {
         // kept one that no LF follows (the LF may start the next block).
         const char *end = text ? Find(in, held, 0x1A) : held;
         const char *run = in;
+        // Most blocks of a drop file are whole lines, which go as one span.
+        if (keep && EndsStandAsTheyAre(in, end)) in = end;
         while (text && in < end) {
             const char *cr = Find(in, end, '\r');
             if (cr == end) break;
@@ -279,6 +294,10 @@ bool StreamGetTime(const Stream *stream, FileTime *time) {
 void StreamKeepTime(Stream *stream, const FileTime *time) {
     stream->keepTime = true;
     stream->time = *time;
+}
+
+int StreamCommit(Stream *stream) {
+    return FileCommit(stream->handle);
 }
 
 int StreamTakeAccess(Stream *stream, const Stream *like) {

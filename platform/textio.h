@@ -68,6 +68,10 @@ bool StreamGetTime(const Stream *stream, FileTime *time);
 // written; the close does not fail for it.
 void StreamKeepTime(Stream *stream, const FileTime *time);
 
+// Makes what was written to the stream's file durable (FileCommit); for a
+// stream that reads, what others wrote. Returns 0 on success.
+int StreamCommit(Stream *stream);
+
 // Gives the stream's file the access rights of like's (FileTakeAccess).
 // Returns 0 on success.
 int StreamTakeAccess(Stream *stream, const Stream *like);

@@ -336,6 +336,7 @@ struct FullDiskCase {
     std::string save; // a save file beside it, when not empty
     bool roomForCopy; // room for one copy of the drop file, none for a second
     const char *report;
+    bool swapUnable; // the save file is a copy, not a second name
 };
 
 void PrintTo(const FullDiskCase &c, std::ostream *out) {
@@ -357,6 +358,7 @@ TEST_P(FullDiskTest, ShowsAsAFailedWriteAndLosesNothing) {
     ASSERT_TRUE(disk.FillLeaving(c.roomForCopy ? copyPages : 0));
 
     TestHostSettings host;
+    host.swapUnable = c.swapUnable;
     RunResult result = RunProgramIn(c.args, host, work, dir.path());
     EXPECT_EQ(2, result.status);
     ReportText report = LastReportLine(result.screen);
@@ -382,12 +384,12 @@ std::vector<FullDiskCase> FullDiskCases() {
     std::string ra3 = FixtureBytes("ra3.def"), ra1 = FixtureBytes("ra1.def");
     const char *kNoWork = " ooops, couldn't write the DORINFO1.$$R file!";
     return {
-        {"downgrade-no-room", {"/I"}, ra3, "", false, kNoWork},
-        {"errorfree-no-room", {"/R"}, ra3, "", false, kNoWork},
-        {"restore-no-room", {"/O"}, ra1, ra3, false, kNoWork},
-        // The save file fits, the lowered text does not: the save file made
-        // goes again.
-        {"downgrade-no-room-to-rewrite", {"/I"}, PaddedDrop(), "", true, kNoWork},
+        {"downgrade-no-room", {"/I"}, ra3, "", false, kNoWork, false},
+        {"errorfree-no-room", {"/R"}, ra3, "", false, kNoWork, false},
+        {"restore-no-room", {"/O"}, FixtureBytes("ra1-R.def"), ra3, false, kNoWork, false},
+        // Where the save file is a copy, it fits and the lowered text does
+        // not: the save file made goes again.
+        {"downgrade-no-room-to-rewrite", {"/I"}, PaddedDrop(), "", true, kNoWork, true},
     };
 }
 

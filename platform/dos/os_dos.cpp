@@ -192,7 +192,12 @@ long FileLength(const char *name) {
     return (long)((unsigned long)size[0] | (unsigned long)size[1] << 16);
 }
 
-SwapResult FileSwapIn(const char *, const char *) {
+SwapResult FileLink(const char *, const char *) {
+    // DOS has one name a file.
+    return kSwapUnable;
+}
+
+SwapResult FileSwapIn(const char *, const char *, const char *) {
     // DOS renames over nothing.
     return kSwapUnable;
 }

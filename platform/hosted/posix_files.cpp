@@ -131,14 +131,29 @@ int PosixFileSyncDirectory() {
     return synced == 0 ? 0 : -1;
 }
 
-SwapResult PosixFileSwapIn(const char *from, const char *to) {
+SwapResult PosixFileLink(const char *from, const char *to) {
+    struct stat st;
+    if (lstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return kSwapUnable;
+    if (st.st_nlink != 1) return kSwapUnable;
+    if (link(from, to) != 0) return errno == EPERM || errno == EXDEV ? kSwapUnable : kSwapFailed;
+    PosixFileSyncDirectory();
+    return kSwapDone;
+}
+
+SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     // Only the entry of exactly this name; a rename would part a link, or a
     // file of several names, from what it is.
-    struct stat st;
+    // Only a file of one name takes its place: never a link, whose target
+    // would be there to write through, nor a name of another file.
+    struct stat st, other;
+    if (lstat(from, &other) != 0 || !S_ISREG(other.st_mode) || other.st_nlink != 1)
+        return kSwapUnable;
     if (lstat(to, &st) != 0) return kSwapFailed;
     if (S_ISLNK(st.st_mode)) return kSwapUnable;
     if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
-    if (st.st_nlink != 1) return kSwapUnable;
+    bool shared = also != 0 && lstat(also, &other) == 0 && other.st_dev == st.st_dev &&
+                  other.st_ino == st.st_ino;
+    if (st.st_nlink != (shared ? 2u : 1u)) return kSwapUnable;
     if (rename(from, to) != 0) return kSwapFailed;
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.

@@ -151,9 +151,16 @@ long FileLength(const char *name) {
     return PosixFileLength(name);
 }
 
-SwapResult FileSwapIn(const char *from, const char *to) {
+// A host that cannot swap (swapUnable) is taken for one without second
+// names too, as DOS is.
+SwapResult FileLink(const char *from, const char *to) {
     if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
-    return TestHost.swapUnable ? kSwapUnable : PosixFileSwapIn(from, to);
+    return TestHost.swapUnable ? kSwapUnable : PosixFileLink(from, to);
+}
+
+SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
+    return TestHost.swapUnable ? kSwapUnable : PosixFileSwapIn(from, to, also);
 }
 
 int FileSyncDirectory() {

@@ -327,7 +327,7 @@ void CheckRun(int status) {
             if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, code == '3' ? "1\n" : "0\n"))
                 Violation("the lowered drop file is not the old one with line 10 lowered", status);
             bool keep = f.discardSaveFile != 'y';
-            if (keep != hasSave || (keep && saveNow != CopyForm(drop0)))
+            if (keep != hasSave || (keep && saveNow != drop0))
                 Violation("the save file is not the drop file as it was", status);
         }
     } else if (f.restore == 'y') {
