@@ -73,7 +73,10 @@ static bool WriteSavedCodeLowered(Stream *output) {
 static void KeepOrDropSaveFile() {
     bool original = false, there = FileIsThere(SaveFileName);
     if (there) {
-        StreamRewind(DropStream);
+        // The drop file's bytes as they are: one /I wrote holds nothing a
+        // copy would change.
+        CloseOrFail(DropStream, DropFileName);
+        DropStream = OpenOrFail(DropFileName, "rb", kOpenFailed);
         SaveStream = OpenOrFail(SaveFileName, "rk", kOpenFailed);
         Stream *same = StreamCompareTo(DropStream);
         CopyWithLineReplaced(SaveStream, same, 10, WriteSavedCodeLowered);

@@ -209,13 +209,29 @@ static const char *Find(const char *from, const char *to, char byte) {
     return found != 0 ? (const char *)found : to;
 }
 
+// Holds data against the next bytes of the comparison's file, a block at a
+// time; a difference, or the file's end, marks the comparison failed.
+static void CompareAgainst(Stream *stream, const char *data, int length) {
+    Stream *against = stream->against;
+    while (length > 0 && !stream->failed) {
+        if (!Refill(against)) {
+            stream->failed = true;
+            return;
+        }
+        const char *held = against->buffer + against->start;
+        int count = against->fill - against->start;
+        if (count > length) count = length;
+        for (int i = 0; i < count; ++i)
+            if (held[i] != data[i]) stream->failed = true;
+        against->start += count;
+        data += count;
+        length -= count;
+    }
+}
+
 void StreamWrite(Stream *stream, const char *data, int length) {
     if (stream->against != 0) {
-        for (int i = 0; i < length; ++i) {
-            char byte[2];
-            if (StreamReadPiece(stream->against, byte, 2) != 1 || byte[0] != data[i])
-                stream->failed = true;
-        }
+        CompareAgainst(stream, data, length);
         return;
     }
     // Bytes that fill a block or more go out from where they are, after
@@ -323,9 +339,8 @@ int StreamReadByteAt(Stream *stream, long offset) {
 
 int StreamClose(Stream *stream) {
     if (stream->against != 0) {
-        char byte[2];
         stream->inUse = false;
-        return !stream->failed && StreamReadPiece(stream->against, byte, 2) < 0 ? 0 : -1;
+        return !stream->failed && !Refill(stream->against) ? 0 : -1;
     }
     if (stream->writing && stream->fill > 0) FlushBlock(stream);
     bool writeFailed = stream->writing && stream->failed;

@@ -54,9 +54,9 @@ int StreamRewind(Stream *stream);
 const char *StreamLineEnd(const Stream *stream);
 
 // A stream that writes nothing: each byte written to it is compared with
-// the next one read from against (as StreamReadPiece reads). StreamClose
-// then returns 0 when every byte agreed and against had no more. Returns 0
-// when no stream slot is free.
+// the next byte of against, a binary stream ("rb"). StreamClose then
+// returns 0 when every byte agreed and against had no more. Returns 0 when
+// no stream slot is free.
 Stream *StreamCompareTo(Stream *against);
 
 // Reads the date and time of the stream's file into time. False when the
