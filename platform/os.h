@@ -122,7 +122,8 @@ enum SwapResult {
 // Gives the existing ordinary file from the second name to, which must not
 // exist: a copy of its bytes that costs nothing. kSwapUnable, with nothing
 // done, where the host has no second names (DOS) or from is a link or has
-// other names already. Crash: to is there, a name of from, or is not.
+// other names already. The new name is durable after FileSyncDirectory.
+// Crash: to is there, a name of from, or is not.
 SwapResult FileLink(const char *from, const char *to);
 
 // Puts the complete, committed file from (an ordinary file of one name, or

@@ -221,8 +221,11 @@ static void CompareAgainst(Stream *stream, const char *data, int length) {
         const char *held = against->buffer + against->start;
         int count = against->fill - against->start;
         if (count > length) count = length;
+        // One flag over the span, no early way out: many bytes a step.
+        unsigned char differ = 0;
         for (int i = 0; i < count; ++i)
-            if (held[i] != data[i]) stream->failed = true;
+            differ |= (unsigned char)(held[i] ^ data[i]);
+        if (differ != 0) stream->failed = true;
         against->start += count;
         data += count;
         length -= count;

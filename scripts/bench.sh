@@ -1,9 +1,10 @@
 #!/bin/sh
 # Speed and peak memory of the Linux program: each operation on a 13-line
 # drop file against /bin/true and sed -i, /I, /O and /R on a 100 MB drop
-# file against cp and sed -i (lines of 48 bytes, and of 16 for /I; the page
-# cache written out before each run), and the sizes of the programs (both
-# EMUSHIFT.COM among them).
+# file against cp, a durable cp (dd conv=fsync, which waits for the copy to
+# be on the disk, as every rewrite of EMUSHIFT does) and sed -i (lines of 48
+# bytes, and of 16 for /I; the page cache written out before each run), and
+# the sizes of the programs (both EMUSHIFT.COM among them).
 #   sh scripts/bench.sh [BUILD_DIR]      (default: build, made when missing)
 # Everything runs in a session of its own (setsid), so the programs have no
 # controlling terminal: EMUSHIFT finds no /dev/tty to mirror its screen to
@@ -36,8 +37,8 @@ EOF
 cat >reset-restore.sh <<EOF
 cp "$fixtures/ra1.def" DORINFO1.DEF; cp "$fixtures/ra3.def" 'DORINFO1.\$\$\$'
 EOF
-# 100 MB: the sample drop file, then lines of 48 bytes (as long as a drop
-# file's) or of 16, CR LF included. Each run starts with the page cache
+# 100 MB: the sample drop file, then whole lines of 48 bytes (as long as a
+# drop file's) or of 16, CR LF included. Each run starts with the page cache
 # written out, so that no run pays for the one before it.
 for len in 48 16; do
     case $len in
@@ -46,7 +47,7 @@ for len in 48 16; do
     esac
     {
         cat "$fixtures/ra3.def"
-        yes "$line" | head -c 100000000 | sed 's/$/\r/'
+        yes "$line" | head -n $((100000000 / (${#line} + 2))) | sed 's/$/\r/'
     } >"big$len.master"
     cat >"reset-big$len.sh" <<EOF
 cp big$len.master DORINFO1.DEF; rm -f 'DORINFO1.\$\$\$' big.copy; sync
@@ -106,14 +107,17 @@ for run in "48 /I" "48 /O" "48 /R" "16 /I"; do
     len=$1 op=$2 prepare="reset-big$len.sh"
     [ "$op" = "/O" ] && prepare=reset-big48-restore.sh
     echo "100 MB drop file of $len-byte lines, $op"
-    echo "                                mean   vs cp          vs sed -i   peak RSS"
+    echo "                                mean   vs cp       vs durable cp   vs sed -i   peak RSS"
     set -- $(measure "big$len" 5 "$prepare" "$prog $op" "cp DORINFO1.DEF big.copy" \
-        "sed -i 10s/^3/1/ DORINFO1.DEF")
-    printf "  emushift %-4s %s   %8sx   %8sx   %6s KiB\n" "$op" "$(ms "$1")" "$(ratio "$1" "$2")" \
-        "$(ratio "$1" "$3")" "$(peak "$prepare" "$prog" "$op")"
-    printf "  cp            %s                             %6s KiB\n" "$(ms "$2")" \
+        "dd if=DORINFO1.DEF of=big.copy bs=1M conv=fsync" "sed -i 10s/^3/1/ DORINFO1.DEF")
+    printf "  emushift %-4s %s   %8sx   %8sx   %8sx   %6s KiB\n" "$op" "$(ms "$1")" \
+        "$(ratio "$1" "$2")" "$(ratio "$1" "$3")" "$(ratio "$1" "$4")" \
+        "$(peak "$prepare" "$prog" "$op")"
+    printf "  cp            %s                                          %6s KiB\n" "$(ms "$2")" \
         "$(peak "$prepare" cp DORINFO1.DEF big.copy)"
-    printf "  sed -i        %s                             %6s KiB\n" "$(ms "$3")" \
+    printf "  durable cp    %s   (dd conv=fsync: the copy on the disk)  %6s KiB\n" "$(ms "$3")" \
+        "$(peak "$prepare" dd if=DORINFO1.DEF of=big.copy bs=1M conv=fsync)"
+    printf "  sed -i        %s                                          %6s KiB\n" "$(ms "$4")" \
         "$(peak "$prepare" sed -i '10s/^3/1/' DORINFO1.DEF)"
     echo
 done

@@ -136,7 +136,6 @@ SwapResult PosixFileLink(const char *from, const char *to) {
     if (lstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return kSwapUnable;
     if (st.st_nlink != 1) return kSwapUnable;
     if (link(from, to) != 0) return errno == EPERM || errno == EXDEV ? kSwapUnable : kSwapFailed;
-    PosixFileSyncDirectory();
     return kSwapDone;
 }
 
