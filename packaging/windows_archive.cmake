@@ -1,44 +1,50 @@
-# EMUW500.ZIP, the Windows release archive: both emushift.exe programs,
-# WIN64\EMUSHIFT.EXE (x86-64) and WIN32\EMUSHIFT.EXE (i686), the manual page
-# as the text EMUSHIFT.TXT, LICENSE.TXT and README.TXT with the cmd.exe door
-# batch; the texts plain ASCII with CR LF line ends, which every Windows
-# editor shows as they are. Included from packaging.cmake after the Windows
-# cross builds. Sets EMUSHIFT_WINDOWS_ZIP to the archive's path and
-# EMUSHIFT_WINDOWS_TEXTS to the directory of the texts it is made from.
-set(name ${EMUSHIFT_WINDOWS_ZIP_NAME})
-if(NOT TARGET emushift_windows_x86_64)
-  find_program(EMUSHIFT_MINGW64 x86_64-w64-mingw32-g++)
-  find_program(EMUSHIFT_MINGW32 i686-w64-mingw32-g++)
-  if(NOT EMUSHIFT_MINGW64 OR NOT EMUSHIFT_MINGW32)
-    emushift_release_missing(${name} "MinGW-w64 not found (x86_64-w64-mingw32-g++, i686-w64-mingw32-g++)")
-  else()
-    emushift_release_missing(${name} "the Windows programs are off in this build (-DEMUSHIFT_WINDOWS=ON builds them)")
-  endif()
-  return()
-endif()
-find_program(EMUSHIFT_MANDOC mandoc)
-if(NOT EMUSHIFT_MANDOC)
-  message(WARNING "mandoc not found: ${name} is not made")
-  emushift_release_missing(${name} "mandoc not found (it renders the manual)")
-  return()
-endif()
-
-set(EMUSHIFT_WINDOWS_TEXTS ${CMAKE_BINARY_DIR}/packaging/windows)
-set(dir ${EMUSHIFT_WINDOWS_TEXTS})
-add_custom_command(
-  OUTPUT ${dir}/EMUSHIFT.TXT
-  COMMAND ${CMAKE_COMMAND} -DMANDOC=${EMUSHIFT_MANDOC} -DIN=${EMUSHIFT_MAN_PAGE}
-          -DOUT=${dir}/EMUSHIFT.TXT -P ${EMUSHIFT_PACKAGING_DIR}/render_manual.cmake
-  DEPENDS ${EMUSHIFT_MAN_PAGE} ${EMUSHIFT_PACKAGING_DIR}/render_manual.cmake
-  COMMENT "Windows: the manual as text"
-  VERBATIM)
-emushift_release_text(${EMUSHIFT_PACKAGING_DIR}/windows/README.TXT ${dir}/README.TXT)
-
+# emushift-<version>-windows.zip (EMUSHIFT_WINDOWS_NAME), the Windows release: one
+# folder of that name holding win64\emushift.exe (x86-64), win32\emushift.exe
+# (i686), README.TXT and LICENSE.TXT, the texts in ASCII with CR LF line ends.
+# Included from packaging.cmake; needs the cross builds of
+# platform/windows/cross_build.cmake. Sets EMUSHIFT_WINDOWS_ZIP, its path.
+set(name ${EMUSHIFT_WINDOWS_NAME}.zip)
 set(EMUSHIFT_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/${name})
-emushift_archive(ZIP ${EMUSHIFT_WINDOWS_ZIP} TARGET emushift_windows_zip
-                 COMMENT "Windows: making ${name}"
-                 TEXTS EMUSHIFT.TXT=${dir}/EMUSHIFT.TXT README.TXT=${dir}/README.TXT
-                       LICENSE.TXT=${PROJECT_SOURCE_DIR}/LICENSE
-                 FILES WIN64/EMUSHIFT.EXE=${EMUSHIFT_EXE_x86_64}
-                       WIN32/EMUSHIFT.EXE=${EMUSHIFT_EXE_i686}
-                 DEPENDS emushift_windows_x86_64 emushift_windows_i686)
+if(NOT TARGET emushift_windows_x86_64)
+  find_program(EMUSHIFT_MINGW64_CXX x86_64-w64-mingw32-g++)
+  find_program(EMUSHIFT_MINGW32_CXX i686-w64-mingw32-g++)
+  if(EMUSHIFT_MINGW64_CXX AND EMUSHIFT_MINGW32_CXX)
+    set(why "MinGW-w64 is installed: configure with -DEMUSHIFT_WINDOWS=ON (scripts/release.sh does)")
+  else()
+    set(why "no MinGW-w64 (g++-mingw-w64-x86-64, g++-mingw-w64-i686) and -DEMUSHIFT_WINDOWS=ON")
+  endif()
+  emushift_release_skipped(${name} "this build has no Windows programs: ${why}")
+  return()
+endif()
+if(NOT EMUSHIFT_ZIP_PROGRAM)
+  emushift_release_skipped(${name} "zip (Info-ZIP) not found when configuring")
+  return()
+endif()
+
+set(texts ${EMUSHIFT_TEXTS_DIR}/windows)
+configure_file(${EMUSHIFT_PACKAGING_DIR}/windows/README.TXT ${texts}/README.TXT @ONLY)
+set(stage ${CMAKE_BINARY_DIR}/windows-release)
+set(top ${EMUSHIFT_WINDOWS_NAME})
+set(members ${top}/win64/emushift.exe ${top}/win32/emushift.exe ${top}/README.TXT
+            ${top}/LICENSE.TXT)
+add_custom_command(
+  OUTPUT ${EMUSHIFT_WINDOWS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${EMUSHIFT_WINDOWS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/${top}/win64 ${stage}/${top}/win32
+  COMMAND ${CMAKE_COMMAND} -E copy ${EMUSHIFT_EXE_x86_64} ${stage}/${top}/win64/emushift.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${EMUSHIFT_EXE_i686} ${stage}/${top}/win32/emushift.exe
+  COMMAND emushift_dostext ${texts}/README.TXT ${stage}/${top}/README.TXT
+  COMMAND emushift_dostext ${PROJECT_SOURCE_DIR}/LICENSE ${stage}/${top}/LICENSE.TXT
+  COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E env TZ=UTC
+          touch -d ${EMUSHIFT_DATE_TOUCH} ${top} ${top}/win64 ${top}/win32 ${members}
+  # The folders as entries of their own, as Windows's own ZIP folders have them.
+  COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E env TZ=UTC
+          ${EMUSHIFT_ZIP_PROGRAM} -q -9 -X ${EMUSHIFT_WINDOWS_ZIP} ${top}/ ${top}/win64/
+          ${top}/win32/ ${members}
+  DEPENDS ${EMUSHIFT_EXE_x86_64} ${EMUSHIFT_EXE_i686} ${texts}/README.TXT
+          ${PROJECT_SOURCE_DIR}/LICENSE emushift_dostext ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Windows: making ${name}"
+  VERBATIM)
+add_custom_target(emushift_windows_zip ALL DEPENDS ${EMUSHIFT_WINDOWS_ZIP})
+add_dependencies(emushift_windows_zip emushift_windows_x86_64 emushift_windows_i686)
+emushift_release_built(${name} ${EMUSHIFT_WINDOWS_ZIP})

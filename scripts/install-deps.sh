@@ -9,13 +9,16 @@
 #                                      for the Windows programs the MinGW-w64
 #                                      cross compilers and Wine (wine32 for
 #                                      the 32-bit program, an i386 package)
+#   sh scripts/install-deps.sh release the build and what the release makes
+#                                      its artefacts with: git, zip, the
+#                                      MinGW-w64 cross compilers (release.sh)
 #   sh scripts/install-deps.sh bench   hyperfine and GNU time (bench.sh)
 #   sh scripts/install-deps.sh fuzz    AFL++ (fuzz.sh)
 set -eu
 case "${1:-}" in
-build | test | bench | fuzz) ;;
+build | test | release | bench | fuzz) ;;
 *)
-    echo "usage: sh scripts/install-deps.sh build|test|bench|fuzz" >&2
+    echo "usage: sh scripts/install-deps.sh build|test|release|bench|fuzz" >&2
     exit 2
     ;;
 esac
@@ -25,7 +28,8 @@ packages="libgtest-dev tmux dosbox strace"
 # Debian package), zip and unzip (the DOS archive), console-data (the VGA
 # font of the screen pictures), zlib.
 packages="$packages mandoc man-db lintian dpkg-dev zip unzip console-data zlib1g-dev"
-windows="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386"
+mingw="g++-mingw-w64-x86-64 g++-mingw-w64-i686"
+windows="$mingw wine wine64 wine32:i386"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
@@ -56,6 +60,10 @@ fuzz)
     ;;
 esac
 install "" "$build"
+if [ "$1" = release ]; then
+    install "" "git zip $mingw"
+    exit 0
+fi
 [ "$1" = test ] || exit 0
 install "" "$packages"
 # Wine's recommendations (fonts, sound, media) are of no use headless.

@@ -1,8 +1,6 @@
 # The release checks: the manual page, cmake --install, the packages cpack
-# makes (and lintian's verdict on the .deb), the release archives (DOS,
-# FreeDOS, Windows) unpacked and their programs run, and the release with
-# its checksums and versions. Included from tests/CMakeLists.txt. The
-# sanitizer build is no release: it has none.
+# makes (and lintian's verdict on the .deb). Included from
+# tests/CMakeLists.txt. The sanitizer build is no release: it has none.
 if(EMUSHIFT_SANITIZE)
   return()
 endif()
@@ -21,10 +19,13 @@ add_test(NAME emushift_install
 add_test(NAME emushift_cpack
          COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
                  -B ${EMUSHIFT_TEST_PACKAGES})
-set_tests_properties(emushift_cpack PROPERTIES FIXTURES_SETUP emushift_packages TIMEOUT 300)
+# cpack builds the preinstall target in this build directory: one cpack at a
+# time (the release test runs one too).
+set_tests_properties(emushift_cpack PROPERTIES FIXTURES_SETUP emushift_packages TIMEOUT 300
+                     RESOURCE_LOCK emushift_cpack)
 add_test(NAME emushift_packages
          COMMAND sh ${EMUSHIFT_PACKAGING_TESTS}/check_packages.sh ${EMUSHIFT_TEST_PACKAGES}
-                 ${PROJECT_SOURCE_DIR}/samples)
+                 ${PROJECT_SOURCE_DIR}/samples ${EMUSHIFT_VERSION})
 find_program(EMUSHIFT_LINTIAN lintian)
 if(NOT EMUSHIFT_LINTIAN)
   set(EMUSHIFT_LINTIAN lintian)
@@ -34,120 +35,112 @@ add_test(NAME emushift_lintian
 set_tests_properties(emushift_packages emushift_lintian PROPERTIES
                      FIXTURES_REQUIRED emushift_packages TIMEOUT 300)
 
-# The archives' tests share their checks; a test of an archive that this
-# build cannot make only says why.
-set(EMUSHIFT_SKIP_STATUS 77)
-function(emushift_archive_skipped name why)
-  string(REPLACE "'" "" why "${why}")
-  add_test(NAME ${name} COMMAND sh -c "echo '${why}'; exit ${EMUSHIFT_SKIP_STATUS}")
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS})
-endfunction()
-# A test program of an archive, built from the sources after name and the
-# shared checks.
-function(emushift_archive_test name)
-  add_executable(${name} ${ARGN} ${EMUSHIFT_PACKAGING_TESTS}/archive_checks.cpp)
-  target_include_directories(${name} PRIVATE ${EMUSHIFT_PACKAGING_TESTS})
-  target_link_libraries(${name} PRIVATE emushift_scenario GTest::gtest_main)
-  target_compile_options(${name} PRIVATE ${EMUSHIFT_WARNINGS})
-  target_compile_definitions(${name} PRIVATE EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE")
-endfunction()
-# Adds the test name, which runs the test program with the arguments after
-# it.
-function(emushift_archive_run name program)
-  add_test(NAME ${name} COMMAND ${program} ${ARGN})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
-endfunction()
-
-# EMUSH500.ZIP unpacked and its program run in DOSBox: one test program,
+# The DOS archive unpacked and its program run in DOSBox: one test program,
 # since its cases share the unpacked archive.
-if(TARGET emushift_dos_tests AND TARGET emushift_zip)
-  emushift_archive_test(emushift_zip_tests ${EMUSHIFT_PACKAGING_TESTS}/dos_archive_test.cpp
-                        ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_runner.cpp)
+# What the archive tests share (dos_package.h).
+add_library(emushift_dos_package STATIC ${EMUSHIFT_PACKAGING_TESTS}/dos_package.cpp)
+target_include_directories(emushift_dos_package PUBLIC ${EMUSHIFT_PACKAGING_TESTS})
+target_link_libraries(emushift_dos_package PUBLIC emushift_scenario)
+target_compile_options(emushift_dos_package PRIVATE ${EMUSHIFT_WARNINGS})
+
+if(TARGET emushift_dos_tests)
+  add_executable(emushift_zip_tests ${EMUSHIFT_PACKAGING_TESTS}/dos_archive_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_runner.cpp)
   target_include_directories(emushift_zip_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/dos)
+  target_link_libraries(emushift_zip_tests PRIVATE emushift_dos_package GTest::gtest_main)
+  target_compile_options(emushift_zip_tests PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(emushift_zip_tests PRIVATE
     EMUSHIFT_ZIP_PATH="${EMUSHIFT_ZIP}"
     EMUSHIFT_ZIP_8086=$<BOOL:$<TARGET_EXISTS:emushift_com_8086>>
     EMUSHIFT_DOS_TEXTS="${EMUSHIFT_DOS_TEXTS}"
+    EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE"
     EMUSHIFT_DOSBOX="${EMUSHIFT_DOSBOX}"
     EMUSHIFT_DOSBOX_CONF="${PROJECT_SOURCE_DIR}/tests/dos/dosbox.conf"
     EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}")
   add_dependencies(emushift_zip_tests emushift_zip scrdump_com)
-  emushift_archive_run(emushift_zip_tests emushift_zip_tests)
+  add_test(NAME emushift_zip_tests COMMAND emushift_zip_tests)
+  set_tests_properties(emushift_zip_tests PROPERTIES TIMEOUT 300)
 endif()
 
-# The FreeDOS package: its layout, LSM and texts, and its program's /? in
-# DOSBox and, as a test of its own, on the FreeDOS lane. The lane is a
-# command the build names: given a directory, it runs the RUN.BAT there on
-# FreeDOS with that directory current and returns with status 0 once the
-# batch has ended; without one, that test reports itself skipped.
-set(EMUSHIFT_FREEDOS_LANE "" CACHE STRING
-    "A command that runs DIR/RUN.BAT on FreeDOS, given DIR (the FreeDOS package's test runs its program there)")
-if(TARGET emushift_dos_tests AND TARGET emushift_freedos)
-  emushift_archive_test(emushift_freedos_package_tests
-                        ${EMUSHIFT_PACKAGING_TESTS}/freedos_package_test.cpp
-                        ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_runner.cpp)
-  target_include_directories(emushift_freedos_package_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/dos)
-  target_compile_definitions(emushift_freedos_package_tests PRIVATE
-    EMUSHIFT_FREEDOS_ZIP_PATH="${EMUSHIFT_FREEDOS_ZIP}"
-    EMUSHIFT_FREEDOS_8086=$<BOOL:${EMUSHIFT_FREEDOS_8086}>
-    EMUSHIFT_COM_PATH="${EMUSHIFT_COM}"
-    EMUSHIFT_COM_8086_PATH="${EMUSHIFT_COM_8086}"
+# The FreeDOS package unpacked: its layout, names, LSM and texts, and its
+# BIN\EMUSHIFT.COM /? in DOSBox.
+if(TARGET emushift_freedos AND TARGET emushift_dos_tests)
+  add_executable(emushift_freedos_tests ${EMUSHIFT_PACKAGING_TESTS}/freedos_package_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_runner.cpp)
+  target_include_directories(emushift_freedos_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/dos)
+  target_link_libraries(emushift_freedos_tests PRIVATE emushift_dos_package GTest::gtest_main)
+  target_compile_options(emushift_freedos_tests PRIVATE ${EMUSHIFT_WARNINGS})
+  target_compile_definitions(emushift_freedos_tests PRIVATE
+    EMUSHIFT_FREEDOS_ZIP="${EMUSHIFT_FREEDOS_ZIP}"
+    EMUSHIFT_FREEDOS_COM="${EMUSHIFT_FREEDOS_COM}"
+    EMUSHIFT_FREEDOS_8086=$<BOOL:$<TARGET_EXISTS:emushift_com_8086>>
+    EMUSHIFT_FREEDOS_TEXTS="${EMUSHIFT_TEXTS_DIR}/freedos"
+    EMUSHIFT_DOS_TEXTS="${EMUSHIFT_DOS_TEXTS}"
+    EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE"
+    EMUSHIFT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     EMUSHIFT_VERSION="${EMUSHIFT_VERSION}"
     EMUSHIFT_RELEASE_DATE="${EMUSHIFT_RELEASE_DATE}"
-    EMUSHIFT_LSM_SOURCE="${CMAKE_BINARY_DIR}/packaging/freedos/EMUSHIFT.LSM"
-    EMUSHIFT_DOS_TEXTS="${EMUSHIFT_DOS_TEXTS}"
     EMUSHIFT_DOSBOX="${EMUSHIFT_DOSBOX}"
     EMUSHIFT_DOSBOX_CONF="${PROJECT_SOURCE_DIR}/tests/dos/dosbox.conf"
-    EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}"
-    EMUSHIFT_FREEDOS_LANE="${EMUSHIFT_FREEDOS_LANE}")
-  add_dependencies(emushift_freedos_package_tests emushift_freedos scrdump_com)
-  emushift_archive_run(emushift_freedos_package_tests emushift_freedos_package_tests
-                       --gtest_filter=-*OnFreeDos)
-  if(EMUSHIFT_FREEDOS_LANE)
-    emushift_archive_run(emushift_freedos_package_on_freedos emushift_freedos_package_tests
-                         --gtest_filter=*OnFreeDos)
-    set_tests_properties(emushift_freedos_package_on_freedos PROPERTIES TIMEOUT 900)
-  else()
-    emushift_archive_skipped(emushift_freedos_package_on_freedos
-      "no FreeDOS lane in this build (-DEMUSHIFT_FREEDOS_LANE=COMMAND): BIN/EMUSHIFT.COM of the package ran in DOSBox only")
+    EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}")
+  add_dependencies(emushift_freedos_tests emushift_freedos scrdump_com)
+  add_test(NAME emushift_freedos_tests COMMAND emushift_freedos_tests)
+  set_tests_properties(emushift_freedos_tests PROPERTIES TIMEOUT 300)
+  # The same BIN\EMUSHIFT.COM /? in FreeDOS itself is for the FreeDOS lane
+  # (FreeDOS under QEMU), which is not here yet: it runs UsageBatch in the
+  # unpacked package and checks UsageRunProblems (dos_package.h), as the
+  # DOSBox case above does, and takes this test's name in place of the skip.
+  if(NOT EMUSHIFT_FREEDOS_LANE)
+    emushift_skipped_test(emushift_freedos_package_in_freedos
+      "no FreeDOS lane in this tree: the program of the FreeDOS package runs in DOSBox only (emushift_freedos_tests)")
   endif()
-elseif(TARGET emushift_dos_tests)
-  emushift_archive_skipped(emushift_freedos_package_tests
-                           "no FreeDOS package in this build: ${EMUSHIFT_SOURCE_WHY}")
 endif()
 
-# The Windows archive: its members and texts, and each unpacked program
-# under Wine, in a prefix of its own.
-if(TARGET emushift_wine_tests AND TARGET emushift_windows_zip)
-  emushift_archive_test(emushift_windows_zip_tests
-                        ${EMUSHIFT_PACKAGING_TESTS}/windows_archive_test.cpp
-                        ${PROJECT_SOURCE_DIR}/tests/wine/wine_runner.cpp)
+# The Windows ZIP unpacked: its folder, its programs (each the build's, for
+# its machine) and texts, and each emushift.exe run under Wine on the sample,
+# /I and then /O, with the Wine runner of tests/wine.
+if(TARGET emushift_windows_zip)
+  add_executable(emushift_windows_zip_tests ${EMUSHIFT_PACKAGING_TESTS}/windows_zip_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/wine/wine_runner.cpp)
   target_include_directories(emushift_windows_zip_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/wine)
+  target_link_libraries(emushift_windows_zip_tests PRIVATE emushift_dos_package GTest::gtest_main)
+  target_compile_options(emushift_windows_zip_tests PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(emushift_windows_zip_tests PRIVATE
-    EMUSHIFT_WINDOWS_ZIP_PATH="${EMUSHIFT_WINDOWS_ZIP}"
-    EMUSHIFT_WINDOWS_TEXTS="${EMUSHIFT_WINDOWS_TEXTS}"
+    EMUSHIFT_WINDOWS_ZIP="${EMUSHIFT_WINDOWS_ZIP}"
+    EMUSHIFT_WINDOWS_NAME="${EMUSHIFT_WINDOWS_NAME}"
+    EMUSHIFT_WINDOWS_README="${EMUSHIFT_TEXTS_DIR}/windows/README.TXT"
+    EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE"
+    EMUSHIFT_SAMPLES="${PROJECT_SOURCE_DIR}/samples"
     EMUSHIFT_EXE_X86_64="${EMUSHIFT_EXE_x86_64}"
     EMUSHIFT_EXE_I686="${EMUSHIFT_EXE_i686}"
-    EMUSHIFT_SAMPLES="${PROJECT_SOURCE_DIR}/samples"
     EMUSHIFT_WINE="${EMUSHIFT_WINE}"
     EMUSHIFT_WINESERVER="${EMUSHIFT_WINESERVER}")
   add_dependencies(emushift_windows_zip_tests emushift_windows_zip)
-  emushift_archive_run(emushift_windows_zip_tests emushift_windows_zip_tests)
+  add_test(NAME emushift_windows_zip_tests COMMAND emushift_windows_zip_tests)
+  set_tests_properties(emushift_windows_zip_tests PROPERTIES TIMEOUT 600)
 endif()
 
-# The release as the release target makes it, into a directory of its own,
-# and its check: checksums, what it says it could not make, and the
-# version in every artefact. cmake --install and cpack take turns with the
-# other tests that run them.
-emushift_release_command(command ${CMAKE_BINARY_DIR}/test-release ${CMAKE_BINARY_DIR}/test-release-staging
-                         ${CMAKE_BINARY_DIR}/test-release.txt)
-add_test(NAME emushift_release COMMAND ${command})
-set_tests_properties(emushift_release PROPERTIES FIXTURES_SETUP emushift_release TIMEOUT 300)
-add_test(NAME emushift_release_versions
-         COMMAND sh ${EMUSHIFT_PACKAGING_TESTS}/check_release.sh ${CMAKE_BINARY_DIR}/test-release
-                 ${CMAKE_BINARY_DIR}/test-release.txt ${EMUSHIFT_VERSION} ${EMUSHIFT_VERSION_SHORT}
-                 ${PROJECT_SOURCE_DIR}/README.md ${EMUSHIFT_DOS_ZIP_NAME} ${EMUSHIFT_WINDOWS_ZIP_NAME}
-                 ${EMUSHIFT_FREEDOS_ZIP_NAME} emushift-${EMUSHIFT_VERSION}.tar.gz)
-set_tests_properties(emushift_release_versions PROPERTIES FIXTURES_REQUIRED emushift_release TIMEOUT 300)
-set_tests_properties(emushift_install emushift_cpack emushift_release PROPERTIES
-                     RESOURCE_LOCK emushift_install_tree)
+# The release as the release target makes it, into test-release/: what this
+# build can make is made and in SHA256SUMS, the rest named with a reason.
+set(EMUSHIFT_TEST_RELEASE ${CMAKE_BINARY_DIR}/test-release)
+add_test(NAME emushift_release
+         COMMAND sh ${EMUSHIFT_PACKAGING_TESTS}/check_release.sh ${EMUSHIFT_RELEASE_SCRIPT}
+                 ${EMUSHIFT_RELEASE_SETTINGS} ${EMUSHIFT_TEST_RELEASE} ${EMUSHIFT_RELEASE_EXPECTED})
+set_tests_properties(emushift_release PROPERTIES FIXTURES_SETUP emushift_release TIMEOUT 300
+                     RESOURCE_LOCK emushift_cpack)
+
+# One version everywhere: written once (CMakeLists.txt), and the same in the
+# banner, the manual page, the DOS texts, the LSM, the packages, the README.
+add_test(NAME emushift_version
+         COMMAND sh ${EMUSHIFT_PACKAGING_TESTS}/check_version.sh
+                 version=${EMUSHIFT_VERSION}
+                 source=${PROJECT_SOURCE_DIR}
+                 release=${EMUSHIFT_TEST_RELEASE}
+                 program=$<TARGET_FILE:emushift>
+                 man=${EMUSHIFT_MAN_PAGE}
+                 dos_zip=${EMUSHIFT_DOS_ZIP_NAME}
+                 $<$<TARGET_EXISTS:emushift_com>:com=${EMUSHIFT_COM}>
+                 $<$<TARGET_EXISTS:emushift_com_8086>:com8086=${EMUSHIFT_COM_8086}>
+                 $<$<TARGET_EXISTS:emushift_windows_x86_64>:exe64=${EMUSHIFT_EXE_x86_64}>
+                 $<$<TARGET_EXISTS:emushift_windows_i686>:exe32=${EMUSHIFT_EXE_i686}>)
+set_tests_properties(emushift_version PROPERTIES FIXTURES_REQUIRED emushift_release TIMEOUT 120)
