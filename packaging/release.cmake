@@ -6,7 +6,7 @@
 #   emushift-<version>-Linux.tar.gz    the install tree (cpack)
 #   EMUSH<digits>.ZIP                  the DOS archive for a BBS file area
 #   EMUSHIFT.ZIP                       the FreeDOS package
-#   emushift-<version>-windows.zip     the Windows programs
+#   EMUW<digits>.ZIP                   the Windows programs
 # The archives are the build's (the target builds them first); the source
 # archive and the packages are made here. One line for each artefact made,
 # with its size, and for each one that cannot be made, with the reason; a

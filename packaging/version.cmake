@@ -6,7 +6,9 @@
 # 2031-01-02:
 #   EMUSHIFT_VERSION          1.2.3 (the .deb, the tarballs, the LSM, the texts)
 #   EMUSHIFT_DOS_ZIP_NAME     EMUSH123.ZIP, the BBS archive (an 8.3 name)
-#   EMUSHIFT_WINDOWS_NAME     emushift-1.2.3-windows (the Windows ZIP and its folder)
+#   EMUSHIFT_WINDOWS_ZIP_NAME EMUW123.ZIP, the Windows ZIP (an 8.3 name, as a
+#                             file area wants it)
+#   EMUSHIFT_WINDOWS_NAME     emushift-1.2.3-windows (the Windows ZIP's folder)
 #   EMUSHIFT_SOURCE_NAME      emushift-1.2.3 (the source tarball and its folder)
 #   EMUSHIFT_DATE_MDOC        January 2, 2031 (the manual page's .Dd)
 #   EMUSHIFT_DATE_RFC2822     Thu, 02 Jan 2031 12:00:00 +0000 (the Debian changelog)
@@ -27,6 +29,8 @@ if(length GREATER 8)
   message(FATAL_ERROR "the DOS archive's name ${stem}.ZIP is longer than 8.3")
 endif()
 set(EMUSHIFT_DOS_ZIP_NAME ${stem}.ZIP)
+# EMUW and the same digits, one letter shorter.
+set(EMUSHIFT_WINDOWS_ZIP_NAME EMUW${EMUSHIFT_VERSION_MAJOR}${EMUSHIFT_VERSION_MINOR}${EMUSHIFT_VERSION_PATCH}.ZIP)
 set(EMUSHIFT_WINDOWS_NAME emushift-${EMUSHIFT_VERSION}-windows)
 set(EMUSHIFT_SOURCE_NAME emushift-${EMUSHIFT_VERSION})
 

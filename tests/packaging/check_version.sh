@@ -5,14 +5,16 @@
 # page, and every artefact of the release (the DOS texts, the LSM, the
 # packages' fields and folders, the sources' CMakeLists.txt) say the same.
 # Usage: check_version.sh version=V source=DIR release=DIR program=PATH
-#        man=PATH dos_zip=NAME [com=PATH] [com8086=PATH] [exe64=PATH] [exe32=PATH]
+#        man=PATH dos_zip=NAME windows_zip=NAME [com=PATH] [com8086=PATH]
+#        [exe64=PATH] [exe32=PATH]
 # (an artefact the release skipped is said so and not checked).
 set -eu
-version="" source="" release="" program="" man="" dos_zip="" com="" com8086="" exe64="" exe32=""
+version="" source="" release="" program="" man="" dos_zip="" windows_zip="" com="" com8086=""
+exe64="" exe32=""
 for arg in "$@"; do
     case "$arg" in
-    version=* | source=* | release=* | program=* | man=* | dos_zip=* | com=* | com8086=* | \
-        exe64=* | exe32=*)
+    version=* | source=* | release=* | program=* | man=* | dos_zip=* | windows_zip=* | com=* | \
+        com8086=* | exe64=* | exe32=*)
         eval "${arg%%=*}=\${arg#*=}" ;;
     "") ;; # a program this build does not make
     *) echo "unknown argument: $arg" >&2; exit 2 ;;
@@ -98,11 +100,14 @@ if have EMUSHIFT.ZIP; then
         fail "EMUSHIFT.ZIP: SOURCES.ZIP is not of version $version"
 fi
 windows=emushift-$version-windows
-if have "$windows.zip"; then
-    [ "$(unzip -Z1 "$windows.zip" | cut -d/ -f1 | sort -u)" = "$windows" ] ||
-        fail "$windows.zip: its one folder is not $windows"
-    [ "$(first_line "$windows.zip" "$windows/README.TXT")" = "EMUSHIFT $version for Windows" ] ||
-        fail "$windows.zip: README.TXT is not of EMUSHIFT $version"
+if have "$windows_zip"; then
+    [ "$(unzip -Z1 "$windows_zip" | cut -d/ -f1 | sort -u)" = "$windows" ] ||
+        fail "$windows_zip: its one folder is not $windows"
+    [ "$(first_line "$windows_zip" "$windows/README.TXT")" = "EMUSHIFT $version for Windows" ] ||
+        fail "$windows_zip: README.TXT is not of EMUSHIFT $version"
+    unzip -p "$windows_zip" "$windows/EMUSHIFT.TXT" | tr -d '\r' | tail -n 1 |
+        grep -q "^EMUSHIFT $v  .*  EMUSHIFT $v\$" ||
+        fail "$windows_zip: the footer of EMUSHIFT.TXT is not of EMUSHIFT $version"
 fi
 for deb in emushift_"$version"_*.deb; do
     have "$deb" || break
@@ -128,7 +133,7 @@ fi
 for name in *; do
     case "$name" in
     SHA256SUMS | EMUSHIFT.ZIP | "$dos_zip" | emushift-"$version".tar.gz | \
-        emushift-"$version"-*.tar.gz | emushift_"$version"_*.deb | "$windows.zip") ;;
+        emushift-"$version"-*.tar.gz | emushift_"$version"_*.deb | "$windows_zip") ;;
     *) fail "the release holds $name, which is not named for version $version" ;;
     esac
 done
@@ -142,7 +147,7 @@ while IFS= read -r name; do
     *) fail "README.md names $name, not version $version" ;;
     esac
 done <"$scratch/named"
-for name in "$dos_zip" EMUSHIFT.ZIP "$windows.zip" "emushift_${version}_" \
+for name in "$dos_zip" EMUSHIFT.ZIP "$windows_zip" "emushift_${version}_" \
     "emushift-$version-Linux.tar.gz" "emushift-$version.tar.gz"; do
     grep -qF "$name" README.md || fail "README.md does not name $name"
 done

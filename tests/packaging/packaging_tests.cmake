@@ -109,6 +109,7 @@ if(TARGET emushift_windows_zip)
     EMUSHIFT_WINDOWS_ZIP="${EMUSHIFT_WINDOWS_ZIP}"
     EMUSHIFT_WINDOWS_NAME="${EMUSHIFT_WINDOWS_NAME}"
     EMUSHIFT_WINDOWS_README="${EMUSHIFT_TEXTS_DIR}/windows/README.TXT"
+    EMUSHIFT_WINDOWS_MANUAL="${EMUSHIFT_WINDOWS_MANUAL}"
     EMUSHIFT_LICENSE="${PROJECT_SOURCE_DIR}/LICENSE"
     EMUSHIFT_SAMPLES="${PROJECT_SOURCE_DIR}/samples"
     EMUSHIFT_EXE_X86_64="${EMUSHIFT_EXE_x86_64}"
@@ -139,6 +140,7 @@ add_test(NAME emushift_version
                  program=$<TARGET_FILE:emushift>
                  man=${EMUSHIFT_MAN_PAGE}
                  dos_zip=${EMUSHIFT_DOS_ZIP_NAME}
+                 windows_zip=${EMUSHIFT_WINDOWS_ZIP_NAME}
                  $<$<TARGET_EXISTS:emushift_com>:com=${EMUSHIFT_COM}>
                  $<$<TARGET_EXISTS:emushift_com_8086>:com8086=${EMUSHIFT_COM_8086}>
                  $<$<TARGET_EXISTS:emushift_windows_x86_64>:exe64=${EMUSHIFT_EXE_x86_64}>

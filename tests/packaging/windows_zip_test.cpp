@@ -1,6 +1,7 @@
 // The Windows ZIP as a sysop gets it: unpacked with unzip, one folder holds
 // the two programs the build made (x86-64 in win64, i686 in win32) and the
-// texts, ASCII with CR LF; and each unpacked emushift.exe, run by cmd.exe
+// texts (the read-me, the manual, the licence), ASCII with CR LF; and each
+// unpacked emushift.exe, run by cmd.exe
 // under Wine on the sample drop file, lowers it with /I and gives it back
 // byte for byte with /O.
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ TEST(WindowsZip, HoldsOneFolderWithTheProgramsAndTexts) {
                                   kTop + "/win64/emushift.exe",
                                   kTop + "/win32/emushift.exe",
                                   kTop + "/README.TXT",
+                                  kTop + "/EMUSHIFT.TXT",
                                   kTop + "/LICENSE.TXT"};
     EXPECT_EQ(want, ZipMembers(EMUSHIFT_WINDOWS_ZIP, true));
 }
@@ -73,7 +75,9 @@ TEST(WindowsZip, TextsAreAsciiWithCrLf) {
     ASSERT_FALSE(Unpacked().empty());
     const struct {
         const char *name, *source;
-    } kTexts[] = {{"README.TXT", EMUSHIFT_WINDOWS_README}, {"LICENSE.TXT", EMUSHIFT_LICENSE}};
+    } kTexts[] = {{"README.TXT", EMUSHIFT_WINDOWS_README},
+                  {"EMUSHIFT.TXT", EMUSHIFT_WINDOWS_MANUAL},
+                  {"LICENSE.TXT", EMUSHIFT_LICENSE}};
     for (const auto &text : kTexts) {
         SCOPED_TRACE(text.name);
         EXPECT_EQ("", DosTextProblems(ReadFileBytes(Unpacked() + "/" + kTop + "/" + text.name),
