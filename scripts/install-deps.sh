@@ -5,7 +5,9 @@
 #                                      Linux program)
 #   sh scripts/install-deps.sh test    the build and every test: GoogleTest,
 #                                      tmux (terminal test), DOSBox (DOS
-#                                      test), what the release needs, and
+#                                      test), strace (the Linux program
+#                                      killed and failed at every system
+#                                      call), what the release needs, and
 #                                      for the Windows programs the MinGW-w64
 #                                      cross compilers and Wine (wine32 for
 #                                      the 32-bit program, an i386 package)
