@@ -31,7 +31,8 @@ static char workMade = 'n';
 static char saveMade = 'n';
 
 static const char kNoDirectory[] = " ooops, couldn't read the directory!\r\n\a\n";
-static const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
+static const char kDirectoryNotKept[] = " ooops, couldn't write the directory!\r\n\a\n";
+const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
 
 // Before a failure is reported, whatever the run made goes again.
 static void TakeBackWhatWasMade() {
@@ -175,34 +176,51 @@ void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output)) {
         FailStep(" ooops, couldn't write the %s file!\r\n\a\n", WorkFileName);
 }
 
-void KeepWorkFileAsSaveFile() {
+void KeepDropFileAsSaveFile() {
     // The old save file is of an earlier caller; until the new one has its
     // name, the drop file itself still holds the text it keeps.
     if (FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
-    if (FileRename(WorkFileName, SaveFileName) != 0) FailStep(kNotUpdated, SaveFileName);
-    workMade = 'n';
+    // A second name of the drop file costs nothing to make; elsewhere the
+    // copy is made whole and durable under the work file's name first.
+    SwapResult linked = FileLink(DropFileName, SaveFileName);
+    if (linked == kSwapFailed) FailStep(kCreateFailed, SaveFileName);
+    if (linked == kSwapUnable) {
+        Stream *bytes = OpenOrFail(DropFileName, "rb", kOpenFailed);
+        WriteWorkFile(bytes, 0, 0);
+        CloseOrFail(bytes, DropFileName);
+        if (FileRename(WorkFileName, SaveFileName) != 0) FailStep(kNotUpdated, SaveFileName);
+        workMade = 'n';
+    }
     saveMade = 'y';
-    if (FileSyncDirectory() != 0) FailStep(kNotUpdated, SaveFileName);
+    if (FileSyncDirectory() != 0) FailStep(kDirectoryNotKept, 0);
 }
 
-// Copies the whole pending file over target in place and deletes it. A
-// failure leaves it for the next run to finish and ends with status 2.
-static void CopyPendingOver(const char *pending, const char *target) {
+// Copies the whole pending file over target in place and deletes it, giving
+// target the noted time of the drop file (known: this run's rewrite), or
+// else the pending file's own, which the rewrite gave it. A failure leaves
+// it for the next run to finish and ends with status 2.
+static void CopyPendingOver(const char *pending, const char *target, bool known) {
     Stream *input = StreamOpen(pending, "rb");
     if (input == 0) ReportTextKept(target, pending);
     Stream *output = StreamOpen(target, "o");
     if (output == 0) ReportTextKept(target, pending);
-    FileTime time;
-    if (StreamGetTime(input, &time)) StreamKeepTime(output, &time);
+    if (!known) known = StreamGetTime(input, &dropFileTime);
+    if (known) StreamKeepTime(output, &dropFileTime);
     StreamCopyRest(input, output);
     if (StreamFailed(input) || StreamFinish(output, target) != 0) ReportTextKept(target, pending);
     StreamClose(input);
     DeleteOrFail(pending);
-    FileSyncDirectory();
+    // A pending file that came back after a power cut would be copied again,
+    // over whatever drop file the BBS has written since.
+    if (FileSyncDirectory() != 0) ReportError(kDirectoryNotKept, 0, kStatusFileFailure);
 }
 
 void PutWorkFileInPlace() {
-    SwapResult swap = FileSwapIn(WorkFileName, DropFileName);
+    // A save file /I made as a second name of the drop file keeps the old
+    // text when the new one takes the drop file's name.
+    char save[kNameCapacity];
+    DeriveName(save, DropFileName, "$$$");
+    SwapResult swap = FileSwapIn(WorkFileName, DropFileName, save);
     if (swap == kSwapFailed) FailStep(kNotUpdated, DropFileName);
     // The drop file keeps its entry only when written over in place. Its
     // new text first takes the name that says it is whole, durably, so
@@ -214,7 +232,7 @@ void PutWorkFileInPlace() {
     workMade = saveMade = 'n';
     if (swap == kSwapDone) return;
     if (FileSyncDirectory() != 0) ReportTextKept(DropFileName, pending);
-    CopyPendingOver(pending, DropFileName);
+    CopyPendingOver(pending, DropFileName, dropFileTimeKnown);
 }
 
 void FinishInterruptedRewrites() {
@@ -232,7 +250,7 @@ void FinishInterruptedRewrites() {
                                 {kLightGreen, "%s", DropFileName},
                                 {kLightGrey, " a run before left undone\r\n\n"}};
         ReportLine(line, EMU_COUNT(line));
-        CopyPendingOver(WorkFileName, DropFileName);
+        CopyPendingOver(WorkFileName, DropFileName, false);
     }
     // A work file left over was never finished; the file it was to replace
     // is whole.

@@ -16,6 +16,7 @@ enum {
 extern const char kOpenFailed[];   // " ooops, couldn't open the %s file!"
 extern const char kCreateFailed[]; // " ooops, couldn't create the %s file!"
 extern const char kNoDropFile[];   // " darn, couldn't find a DORINFO1.DEF file!"
+extern const char kNotUpdated[];   // " ooops, could not update the %s file!"
 
 extern char DropFileName[kNameCapacity];
 extern char SaveFileName[kNameCapacity];
@@ -71,9 +72,11 @@ void OpenDropFile();
 // open.
 void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output));
 
-// Makes the finished work file the save file SaveFileName, in place of any
-// save file there. A later failure of the run takes it away again.
-void KeepWorkFileAsSaveFile();
+// Makes SaveFileName hold the drop file's bytes as they are, whole and
+// durable, in place of any save file there: a second name of the drop file
+// where the host has them, else a copy. A later failure of the run takes it
+// away again.
+void KeepDropFileAsSaveFile();
 
 // Puts the finished work file in place of the drop file; DropStream must
 // be closed. Where the host swaps it in at once, that is all. Elsewhere it

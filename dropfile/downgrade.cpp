@@ -58,7 +58,9 @@ static bool WriteLoweredCode(Stream *output) {
 
 // The save file's line 10 lowered, as a downgrade of it writes it; a code
 // that does not lower gives a byte no text holds, so nothing agrees with it.
+static bool savedCodeLowers;
 static bool WriteSavedCodeLowered(Stream *output) {
+    savedCodeLowers = LineBuffer[0] == '3' || LineBuffer[0] == '2';
     char code = LineBuffer[0] == '3' ? '1' : LineBuffer[0] == '2' ? '0' : 0x1A;
     StreamWrite(output, &code, 1);
     WriteLineEnd(SaveStream, output);
@@ -71,11 +73,14 @@ static bool WriteSavedCodeLowered(Stream *output) {
 static void KeepOrDropSaveFile() {
     bool original = false, there = FileIsThere(SaveFileName);
     if (there) {
-        StreamRewind(DropStream);
+        // The drop file's bytes as they are: one /I wrote holds nothing a
+        // copy would change.
+        CloseOrFail(DropStream, DropFileName);
+        DropStream = OpenOrFail(DropFileName, "rb", kOpenFailed);
         SaveStream = OpenOrFail(SaveFileName, "rk", kOpenFailed);
         Stream *same = StreamCompareTo(DropStream);
         CopyWithLineReplaced(SaveStream, same, 10, WriteSavedCodeLowered);
-        original = StreamClose(same) == 0;
+        original = StreamClose(same) == 0 && savedCodeLowers;
         CheckRead(DropStream);
         CloseOrFail(SaveStream, SaveFileName);
     }
@@ -99,12 +104,7 @@ void DowngradeEmulation() {
         return;
     }
     // The save file is whole and durable before the drop file changes.
-    if (OptionFlags.discardSaveFile != 'y') {
-        StreamRewind(DropStream);
-        CheckRead(DropStream);
-        WriteWorkFile(DropStream, 0, 0);
-        KeepWorkFileAsSaveFile();
-    }
+    if (OptionFlags.discardSaveFile != 'y') KeepDropFileAsSaveFile();
     StreamRewind(DropStream);
     CheckRead(DropStream);
     WriteWorkFile(DropStream, 10, WriteLoweredCode);

@@ -27,8 +27,38 @@ static bool WriteSavedLine(Stream *output) {
     StreamWrite(output, SavedLine, savedLength);
     // The saved line may lack its line end (the save file's last line, or
     // the front of a line longer than a piece, whose rest /I did not keep in
-    // the drop file); the drop file's next line must not join it.
-    if (savedLength > 0 && SavedLine[savedLength - 1] != '\n') WriteLineEnd(DropStream, output);
+    // the drop file, or whose LF came after its CR); the drop file's next
+    // line must not join it.
+    if (savedLength > 0 && SavedLine[savedLength - 1] == '\r')
+        StreamWrite(output, "\n", 1);
+    else if (savedLength > 0 && SavedLine[savedLength - 1] != '\n')
+        WriteLineEnd(DropStream, output);
+    return false;
+}
+
+// True when the save file took the drop file's place as it is: it holds,
+// byte for byte, what the restore would write (the door left the drop file
+// as /I made it), so once it is surely on the disk the host swaps it in.
+// False, with nothing changed and DropStream read from the start again,
+// where it differs or the host cannot swap it in.
+static bool SwappedSaveFileIn() {
+    SaveStream = OpenOrFail(SaveFileName, "rb", kOpenFailed);
+    Stream *same = StreamCompareTo(SaveStream);
+    CopyWithLineReplaced(DropStream, same, 10, WriteSavedLine);
+    bool alike = StreamClose(same) == 0;
+    CheckRead(SaveStream);
+    if (alike && StreamCommit(SaveStream) != 0)
+        ReportError(kNotUpdated, DropFileName, kStatusFileFailure);
+    CloseOrFail(SaveStream, SaveFileName);
+    if (alike) {
+        CloseOrFail(DropStream, DropFileName);
+        SwapResult swap = FileSwapIn(SaveFileName, DropFileName, 0);
+        if (swap == kSwapDone) return true;
+        if (swap == kSwapFailed) ReportError(kNotUpdated, DropFileName, kStatusFileFailure);
+        OpenDropFile();
+    }
+    StreamRewind(DropStream);
+    CheckRead(DropStream);
     return false;
 }
 
@@ -60,12 +90,14 @@ void RestoreEmulation() {
                     SaveFileName, kStatusFileFailure);
 
     OpenDropFile();
-    WriteWorkFile(DropStream, 10, WriteSavedLine);
-    CloseOrFail(DropStream, DropFileName);
-    PutWorkFileInPlace();
-    // Only now is the code back where it belongs: the save file may go.
-    DeleteOrFail(SaveFileName);
-    FileSyncDirectory();
+    if (!SwappedSaveFileIn()) {
+        WriteWorkFile(DropStream, 10, WriteSavedLine);
+        CloseOrFail(DropStream, DropFileName);
+        PutWorkFileInPlace();
+        // Only now is the code back where it belongs: the save file may go.
+        // One that a crash brought back would only give the same code again.
+        DeleteOrFail(SaveFileName);
+    }
 
     bool ansi = AnsiAvatarSeen == 'y';
     const Segment line[] = {{kLightGrey, " changing "}, {kLightGreen, "%s", DropFileName},

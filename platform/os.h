@@ -119,15 +119,25 @@ enum SwapResult {
     kSwapUnable = 1   // nothing done: this host cannot do it for to
 };
 
-// Puts the complete, committed file from in place of the existing file to,
+// Gives the existing ordinary file from the second name to, which must not
+// exist: a copy of its bytes that costs nothing. kSwapUnable, with nothing
+// done, where the host has no second names (DOS) or from is a link or has
+// other names already. The new name is durable after FileSyncDirectory.
+// Crash: to is there, a name of from, or is not.
+SwapResult FileLink(const char *from, const char *to);
+
+// Puts the complete, committed file from (an ordinary file of one name, or
+// nothing is done) in place of the existing file to,
 // in one step a crash cannot half-do, keeping to's directory entry: its
-// name as spelt, its permissions and owner. Where the host cannot do that
-// for to (DOS, which renames over nothing; a link or a file of several
-// names, which a rename would part from its other names) it does nothing
-// and says so, and the caller copies the text over to in place instead.
+// name as spelt, its permissions and owner. also (or 0) names a file that
+// may be a second name of to (FileLink made it): the swap parts them, and
+// also keeps the old text. Where the host cannot do it for to (DOS, which
+// renames over nothing; a link, or a file with any other name, which a
+// rename would part from the rest) it does nothing and says so, and the
+// caller copies the text over to in place instead.
 // Crash: to holds its whole old text or its whole new text; from holds the
 // new text or is gone.
-SwapResult FileSwapIn(const char *from, const char *to);
+SwapResult FileSwapIn(const char *from, const char *to, const char *also);
 
 // Makes the entries of the current directory durable: what was created,
 // renamed or deleted there since (Linux: fsync of the directory; DOS:

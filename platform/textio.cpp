@@ -209,13 +209,32 @@ static const char *Find(const char *from, const char *to, char byte) {
     return found != 0 ? (const char *)found : to;
 }
 
+// Holds data against the next bytes of the comparison's file, a block at a
+// time; a difference, or the file's end, marks the comparison failed.
+static void CompareAgainst(Stream *stream, const char *data, int length) {
+    Stream *against = stream->against;
+    while (length > 0 && !stream->failed) {
+        if (!Refill(against)) {
+            stream->failed = true;
+            return;
+        }
+        const char *held = against->buffer + against->start;
+        int count = against->fill - against->start;
+        if (count > length) count = length;
+        // One flag over the span, no early way out: many bytes a step.
+        unsigned char differ = 0;
+        for (int i = 0; i < count; ++i)
+            differ |= (unsigned char)(held[i] ^ data[i]);
+        if (differ != 0) stream->failed = true;
+        against->start += count;
+        data += count;
+        length -= count;
+    }
+}
+
 void StreamWrite(Stream *stream, const char *data, int length) {
     if (stream->against != 0) {
-        for (int i = 0; i < length; ++i) {
-            char byte[2];
-            if (StreamReadPiece(stream->against, byte, 2) != 1 || byte[0] != data[i])
-                stream->failed = true;
-        }
+        CompareAgainst(stream, data, length);
         return;
     }
     // Bytes that fill a block or more go out from where they are, after
@@ -236,6 +255,19 @@ void StreamWrite(Stream *stream, const char *data, int length) {
     }
 }
 
+// True when the bytes [from, to) of a stream that keeps its line ends pass
+// as they stand: every CR among them directly before an LF.
+static bool EndsStandAsTheyAre(const char *from, const char *to) {
+    if (from == to || to[-1] == '\r') return false;
+    // One flag byte over the whole span, indexed and with no early way
+    // out, so that the compiler can test many bytes a step.
+    unsigned char odd = 0;
+    const int pairs = (int)(to - from) - 1;
+    for (int i = 0; i < pairs; ++i)
+        odd |= (unsigned char)((from[i] == '\r') & (from[i + 1] != '\n'));
+    return odd == 0;
+}
+
 void StreamCopyRest(Stream *input, Stream *output) {
     while (!input->atEnd) {
         if (!Refill(input)) {
@@ -254,6 +286,8 @@ void StreamCopyRest(Stream *input, Stream *output) {
         // kept one that no LF follows (the LF may start the next block).
         const char *end = text ? Find(in, held, 0x1A) : held;
         const char *run = in;
+        // Most blocks of a drop file are whole lines, which go as one span.
+        if (keep && EndsStandAsTheyAre(in, end)) in = end;
         while (text && in < end) {
             const char *cr = Find(in, end, '\r');
             if (cr == end) break;
@@ -281,6 +315,10 @@ void StreamKeepTime(Stream *stream, const FileTime *time) {
     stream->time = *time;
 }
 
+int StreamCommit(Stream *stream) {
+    return FileCommit(stream->handle);
+}
+
 int StreamTakeAccess(Stream *stream, const Stream *like) {
     return FileTakeAccess(stream->handle, like->handle);
 }
@@ -304,9 +342,8 @@ int StreamReadByteAt(Stream *stream, long offset) {
 
 int StreamClose(Stream *stream) {
     if (stream->against != 0) {
-        char byte[2];
         stream->inUse = false;
-        return !stream->failed && StreamReadPiece(stream->against, byte, 2) < 0 ? 0 : -1;
+        return !stream->failed && !Refill(stream->against) ? 0 : -1;
     }
     if (stream->writing && stream->fill > 0) FlushBlock(stream);
     bool writeFailed = stream->writing && stream->failed;

@@ -54,9 +54,9 @@ int StreamRewind(Stream *stream);
 const char *StreamLineEnd(const Stream *stream);
 
 // A stream that writes nothing: each byte written to it is compared with
-// the next one read from against (as StreamReadPiece reads). StreamClose
-// then returns 0 when every byte agreed and against had no more. Returns 0
-// when no stream slot is free.
+// the next byte of against, a binary stream ("rb"). StreamClose then
+// returns 0 when every byte agreed and against had no more. Returns 0 when
+// no stream slot is free.
 Stream *StreamCompareTo(Stream *against);
 
 // Reads the date and time of the stream's file into time. False when the
@@ -67,6 +67,10 @@ bool StreamGetTime(const Stream *stream, FileTime *time);
 // ends it, after its last write. A host that refuses the time leaves the file as
 // written; the close does not fail for it.
 void StreamKeepTime(Stream *stream, const FileTime *time);
+
+// Makes what was written to the stream's file durable (FileCommit); for a
+// stream that reads, what others wrote. Returns 0 on success.
+int StreamCommit(Stream *stream);
 
 // Gives the stream's file the access rights of like's (FileTakeAccess).
 // Returns 0 on success.

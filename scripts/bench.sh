@@ -1,9 +1,10 @@
 #!/bin/sh
 # Speed and peak memory of the Linux program: each operation on a 13-line
-# drop file against /bin/true and sed -i, /I on a 100 MB drop file against
-# cp and sed -i (lines of 48 and of 16 bytes, the page cache written out
-# before each run), and the sizes of the programs (both EMUSHIFT.COM among
-# them).
+# drop file against /bin/true and sed -i, /I, /O and /R on a 100 MB drop
+# file against cp, a durable cp (dd conv=fsync, which waits for the copy to
+# be on the disk, as every rewrite of EMUSHIFT does) and sed -i (lines of 48
+# bytes, and of 16 for /I; the page cache written out before each run), and
+# the sizes of the programs (both EMUSHIFT.COM among them).
 #   sh scripts/bench.sh [BUILD_DIR]      (default: build, made when missing)
 # Everything runs in a session of its own (setsid), so the programs have no
 # controlling terminal: EMUSHIFT finds no /dev/tty to mirror its screen to
@@ -36,8 +37,8 @@ EOF
 cat >reset-restore.sh <<EOF
 cp "$fixtures/ra1.def" DORINFO1.DEF; cp "$fixtures/ra3.def" 'DORINFO1.\$\$\$'
 EOF
-# 100 MB: the sample drop file, then lines of 48 bytes (as long as a drop
-# file's) or of 16, CR LF included. Each run starts with the page cache
+# 100 MB: the sample drop file, then whole lines of 48 bytes (as long as a
+# drop file's) or of 16, CR LF included. Each run starts with the page cache
 # written out, so that no run pays for the one before it.
 for len in 48 16; do
     case $len in
@@ -46,12 +47,17 @@ for len in 48 16; do
     esac
     {
         cat "$fixtures/ra3.def"
-        yes "$line" | head -c 100000000 | sed 's/$/\r/'
+        yes "$line" | head -n $((100000000 / (${#line} + 2))) | sed 's/$/\r/'
     } >"big$len.master"
     cat >"reset-big$len.sh" <<EOF
 cp big$len.master DORINFO1.DEF; rm -f 'DORINFO1.\$\$\$' big.copy; sync
 EOF
 done
+# /O puts the code back from a save file as big as the drop file.
+sed '10s/^3/1/' big48.master >big48-lowered.master
+cat >reset-big48-restore.sh <<'EOF'
+cp big48-lowered.master DORINFO1.DEF; cp big48.master 'DORINFO1.$$$'; rm -f big.copy; sync
+EOF
 head -c 1000000 big48.master >mb.master
 cat >reset-mb.sh <<'EOF'
 cp mb.master DORINFO1.DEF; rm -f 'DORINFO1.$$$'; sync
@@ -94,17 +100,25 @@ printf "  sed -i        %s                             %6s KiB\n" "$(ms "$sed_ms
     "$(peak reset-small.sh sed -i '10s/^3/1/' DORINFO1.DEF)"
 
 echo
-for len in 48 16; do
-    echo "100 MB drop file of $len-byte lines, /I"
-    echo "                                mean   vs cp          vs sed -i   peak RSS"
-    set -- $(measure "big$len" 5 "reset-big$len.sh" "$prog /I" "cp DORINFO1.DEF big.copy" \
-        "sed -i 10s/^3/1/ DORINFO1.DEF")
-    printf "  emushift /I   %s   %8sx   %8sx   %6s KiB\n" "$(ms "$1")" "$(ratio "$1" "$2")" \
-        "$(ratio "$1" "$3")" "$(peak "reset-big$len.sh" "$prog" /I)"
-    printf "  cp            %s                             %6s KiB\n" "$(ms "$2")" \
-        "$(peak "reset-big$len.sh" cp DORINFO1.DEF big.copy)"
-    printf "  sed -i        %s                             %6s KiB\n" "$(ms "$3")" \
-        "$(peak "reset-big$len.sh" sed -i '10s/^3/1/' DORINFO1.DEF)"
+# Each switch that rewrites, on 100 MB, beside cp and sed -i of the same
+# file: /I, /O and /R on lines as long as a drop file's, /I on short ones.
+for run in "48 /I" "48 /O" "48 /R" "16 /I"; do
+    set -- $run
+    len=$1 op=$2 prepare="reset-big$len.sh"
+    [ "$op" = "/O" ] && prepare=reset-big48-restore.sh
+    echo "100 MB drop file of $len-byte lines, $op"
+    echo "                                mean   vs cp       vs durable cp   vs sed -i   peak RSS"
+    set -- $(measure "big$len" 5 "$prepare" "$prog $op" "cp DORINFO1.DEF big.copy" \
+        "dd if=DORINFO1.DEF of=big.copy bs=1M conv=fsync" "sed -i 10s/^3/1/ DORINFO1.DEF")
+    printf "  emushift %-4s %s   %8sx   %8sx   %8sx   %6s KiB\n" "$op" "$(ms "$1")" \
+        "$(ratio "$1" "$2")" "$(ratio "$1" "$3")" "$(ratio "$1" "$4")" \
+        "$(peak "$prepare" "$prog" "$op")"
+    printf "  cp            %s                                          %6s KiB\n" "$(ms "$2")" \
+        "$(peak "$prepare" cp DORINFO1.DEF big.copy)"
+    printf "  durable cp    %s   (dd conv=fsync: the copy on the disk)  %6s KiB\n" "$(ms "$3")" \
+        "$(peak "$prepare" dd if=DORINFO1.DEF of=big.copy bs=1M conv=fsync)"
+    printf "  sed -i        %s                                          %6s KiB\n" "$(ms "$4")" \
+        "$(peak "$prepare" sed -i '10s/^3/1/' DORINFO1.DEF)"
     echo
 done
 printf "  emushift /I on 1 MB, peak memory only       %6s KiB\n" "$(peak reset-mb.sh "$prog" /I)"

@@ -5,30 +5,36 @@
 #                                      Linux program)
 #   sh scripts/install-deps.sh test    the build and every test: GoogleTest,
 #                                      tmux (terminal test), DOSBox (DOS
-#                                      test), what the release needs, and
+#                                      test), strace (the Linux program
+#                                      killed and failed at every system
+#                                      call), what the release needs, and
 #                                      for the Windows programs the MinGW-w64
 #                                      cross compilers and Wine (wine32 for
 #                                      the 32-bit program, an i386 package),
 #                                      and the real-DOS lanes' emulators and
 #                                      disk tools: QEMU, MAME, mtools,
 #                                      dosfstools, NASM
+#   sh scripts/install-deps.sh release the build and what the release makes
+#                                      its artefacts with: git, zip, the
+#                                      MinGW-w64 cross compilers (release.sh)
 #   sh scripts/install-deps.sh bench   hyperfine and GNU time (bench.sh)
 #   sh scripts/install-deps.sh fuzz    AFL++ (fuzz.sh)
 set -eu
 case "${1:-}" in
-build | test | bench | fuzz) ;;
+build | test | release | bench | fuzz) ;;
 *)
-    echo "usage: sh scripts/install-deps.sh build|test|bench|fuzz" >&2
+    echo "usage: sh scripts/install-deps.sh build|test|release|bench|fuzz" >&2
     exit 2
     ;;
 esac
 build="g++ binutils cmake make musl-tools"
-packages="libgtest-dev tmux dosbox"
+packages="libgtest-dev tmux dosbox strace"
 # The release: mandoc and man-db (man page check), lintian and dpkg-dev (the
 # Debian package), zip and unzip (the DOS archive), console-data (the VGA
 # font of the screen pictures), zlib.
 packages="$packages mandoc man-db lintian dpkg-dev zip unzip console-data zlib1g-dev"
-windows="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386"
+mingw="g++-mingw-w64-x86-64 g++-mingw-w64-i686"
+windows="$mingw wine wine64 wine32:i386"
 # The FreeDOS lane (QEMU) and the 8088 lane (MAME): the emulators, the FAT
 # image tools that lay out and read back their disks, and the assembler of
 # the lanes' own DOS helpers.
@@ -63,6 +69,10 @@ fuzz)
     ;;
 esac
 install "" "$build"
+if [ "$1" = release ]; then
+    install "" "git zip $mingw"
+    exit 0
+fi
 [ "$1" = test ] || exit 0
 install "" "$packages"
 # Wine's recommendations (fonts, sound, media) are of no use headless.

@@ -27,8 +27,8 @@
 
 namespace {
 
-const char *const kStepNames[kFileSteps] = {"open",   "read",   "write", "close",
-                                            "delete", "rename", "search", "commit", "swap"};
+const char *const kStepNames[kFileSteps] = {"open",   "read",   "write",  "close", "delete",
+                                            "rename", "search", "commit", "swap"};
 
 // Upper-case name: bytes of every file in dir.
 std::map<std::string, std::string> FilesIn(const std::string &dir) {
@@ -333,17 +333,11 @@ struct FullDiskCase {
     const char *name;
     std::vector<std::string> args;
     std::string drop;
-    bool roomForCopy; // room for the save or work copy, none for the rewrite
+    std::string save; // a save file beside it, when not empty
+    bool roomForCopy; // room for one copy of the drop file, none for a second
     const char *report;
+    bool swapUnable; // the save file is a copy, not a second name
 };
-
-// A drop file with bare LFs: its copy, with CR LF, needs more room.
-std::string BareLfDrop() {
-    std::string drop = TextForm(FixtureBytes("ra3.def"));
-    for (int i = 0; i < 5000; ++i)
-        drop += "padding\n";
-    return drop;
-}
 
 void PrintTo(const FullDiskCase &c, std::ostream *out) {
     *out << c.name;
@@ -351,46 +345,51 @@ void PrintTo(const FullDiskCase &c, std::ostream *out) {
 
 class FullDiskTest : public testing::TestWithParam<FullDiskCase> {};
 
-TEST_P(FullDiskTest, ShowsAsTheCloseFailureAndLosesNothing) {
+TEST_P(FullDiskTest, ShowsAsAFailedWriteAndLosesNothing) {
     const FullDiskCase &c = GetParam();
     TempDir dir;
     SmallDisk disk(dir.path() + "/disk");
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
     std::string work = dir.path() + "/disk";
     WriteFileBytes(work + "/DORINFO1.DEF", c.drop);
+    if (!c.save.empty()) WriteFileBytes(work + "/DORINFO1.$$$", c.save);
     WriteFileBytes(work + "/EXITINFO.BBS", FixtureBytes("exitinfo-ef.bbs"));
     off_t copyPages = ((off_t)CopyForm(c.drop).size() + 4095) / 4096 * 4096;
     ASSERT_TRUE(disk.FillLeaving(c.roomForCopy ? copyPages : 0));
 
     TestHostSettings host;
+    host.swapUnable = c.swapUnable;
     RunResult result = RunProgramIn(c.args, host, work, dir.path());
     EXPECT_EQ(2, result.status);
     ReportText report = LastReportLine(result.screen);
     EXPECT_EQ(c.report, report.text);
     EXPECT_EQ(12, report.colour);
+    // The drop file is as it was, the save file too, and nothing made by the
+    // run is left.
     std::map<std::string, std::string> files = FilesIn(work);
-    EXPECT_TRUE(DropHoldsOneOf(files, {c.drop})) << "the drop file does not hold its text whole";
-    // A rewrite that ran out of room was put back: its copy is the drop file again.
-    if (c.roomForCopy) {
-        EXPECT_EQ(0u, files.count("DORINFO1.$$$") + files.count("DORINFO1.$$R"));
-    }
+    EXPECT_EQ(Escape(c.drop), Escape(files["DORINFO1.DEF"]));
+    EXPECT_EQ(Escape(c.save), Escape(files["DORINFO1.$$$"]));
+    EXPECT_EQ(0u, files.count("DORINFO1.$$R") + files.count("DORINFO1.$$C"));
+}
+
+// A drop file of ten pages, so that one copy fits where two do not.
+std::string PaddedDrop() {
+    std::string drop = FixtureBytes("ra3.def");
+    for (int i = 0; i < 5000; ++i)
+        drop += "padding\r\n";
+    return drop;
 }
 
 std::vector<FullDiskCase> FullDiskCases() {
-    std::string ra3 = FixtureBytes("ra3.def");
+    std::string ra3 = FixtureBytes("ra3.def"), ra1 = FixtureBytes("ra1.def");
+    const char *kNoWork = " ooops, couldn't write the DORINFO1.$$R file!";
     return {
-        {"downgrade-no-room", {"/I"}, ra3, false, " ooops, couldn't close the DORINFO1.$$$ file!"},
-        {"errorfree-no-room", {"/R"}, ra3, false, " ooops, couldn't close the DORINFO1.$$R file!"},
-        {"downgrade-no-room-to-rewrite",
-         {"/I"},
-         BareLfDrop(),
-         true,
-         " ooops, couldn't close the DORINFO1.DEF file!"},
-        {"errorfree-no-room-to-rewrite",
-         {"/R"},
-         BareLfDrop(),
-         true,
-         " ooops, couldn't close the DORINFO1.DEF file!"},
+        {"downgrade-no-room", {"/I"}, ra3, "", false, kNoWork, false},
+        {"errorfree-no-room", {"/R"}, ra3, "", false, kNoWork, false},
+        {"restore-no-room", {"/O"}, FixtureBytes("ra1-R.def"), ra3, false, kNoWork, false},
+        // Where the save file is a copy, it fits and the lowered text does
+        // not: the save file made goes again.
+        {"downgrade-no-room-to-rewrite", {"/I"}, PaddedDrop(), "", true, kNoWork, true},
     };
 }
 

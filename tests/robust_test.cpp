@@ -136,7 +136,8 @@ struct OddCase {
 };
 
 std::vector<OddCase> OddCases() {
-    const std::string ra1 = Fixture("ra1.def"), ra3 = Fixture("ra3.def");
+    const std::string ra1 = Fixture("ra1.def"), ra3 = Fixture("ra3.def"),
+                      ra3R = Fixture("ra3-R.def");
     const std::string ef = Fixture("exitinfo-ef.bbs");
     const std::string big = MegabyteLine();
     const char *kNoDrop = " darn, couldn't find a DORINFO1.DEF file!";
@@ -252,47 +253,44 @@ std::vector<OddCase> OddCases() {
          " ooops, couldn't create the DORINFO1.$$R file!",
          {File("DORINFO1.DEF", ra3), Fifo("DORINFO1.$$R"), File("EXITINFO.BBS", ef)}},
 
-        // Nothing is written through a link at the save or work file's name.
+        // Nothing is written through a link at the save or work file's name:
+        // an old save file that is a link, or a second name, is only read
+        // and its name taken away; a work file's name is the program's own.
         {"link-as-save-discard",
          {"/IO"},
          {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
           Symlink("DORINFO1.$$$", "VICTIM.TXT")},
-         2,
-         " ooops, couldn't create the DORINFO1.$$$ file!",
-         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
-          Symlink("DORINFO1.$$$", "VICTIM.TXT")}},
+         0,
+         " changing DORINFO1.DEF from ANSI/AVATAR",
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra1)}},
         {"link-as-work-errorfree",
          {"/R"},
          {File("DORINFO1.DEF", ra3), File("EXITINFO.BBS", ef),
           Symlink("DORINFO1.$$R", "EXITINFO.BBS")},
-         2,
-         " ooops, couldn't create the DORINFO1.$$R file!",
-         {File("DORINFO1.DEF", ra3), File("EXITINFO.BBS", ef),
-          Symlink("DORINFO1.$$R", "EXITINFO.BBS")}},
+         3,
+         " changing DORINFO1.DEF to support Error Free",
+         {File("DORINFO1.DEF", ra3R), File("EXITINFO.BBS", ef)}},
         {"link-as-save-restore",
          {"/O"},
          {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
           Symlink("DORINFO1.$$$", "VICTIM.TXT")},
-         2,
-         " ooops, couldn't open the DORINFO1.$$$ file!",
-         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
-          Symlink("DORINFO1.$$$", "VICTIM.TXT")}},
+         3,
+         " changing DORINFO1.DEF from ANSI",
+         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra3)}},
         {"hard-link-as-save-downgrade",
          {"/I"},
          {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
           HardLink("DORINFO1.$$$", "VICTIM.TXT")},
-         2,
-         " ooops, couldn't create the DORINFO1.$$$ file!",
-         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
-          HardLink("DORINFO1.$$$", "VICTIM.TXT")}},
+         0,
+         " changing DORINFO1.DEF from ANSI/AVATAR",
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra1), File("DORINFO1.$$$", ra3)}},
         {"hard-link-as-save-restore",
          {"/O"},
          {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
           HardLink("DORINFO1.$$$", "VICTIM.TXT")},
-         2,
-         " ooops, couldn't open the DORINFO1.$$$ file!",
-         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
-          HardLink("DORINFO1.$$$", "VICTIM.TXT")}},
+         3,
+         " changing DORINFO1.DEF from ANSI",
+         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra3)}},
         // The drop file itself may be a link to the real one.
         {"link-as-drop-downgrade",
          {"/I"},
@@ -331,13 +329,13 @@ std::vector<OddCase> OddCases() {
          2,
          " ooops, couldn't open the DORINFO1.$$$ file!",
          {File("DORINFO1.DEF", ra1), File("DORINFO1.$$$", ra3)}},
-        // The old save file can be written over, but not read back.
+        // An old save file that cannot be read back is of no use: it goes.
         {"unreadable-save-downgrade",
          {"/I"},
          {File("DORINFO1.DEF", ra3), File("DORINFO1.$$$", ra1, 0200)},
-         2,
-         " ooops, couldn't open the DORINFO1.$$$ file!",
-         {File("DORINFO1.DEF", ra3), File("DORINFO1.$$$", ra3)}},
+         0,
+         " changing DORINFO1.DEF from ANSI/AVATAR",
+         {File("DORINFO1.DEF", ra1), File("DORINFO1.$$$", ra3)}},
         {"unreadable-exitinfo-errorfree",
          {"/R"},
          {File("DORINFO1.DEF", ra3), File("EXITINFO.BBS", ef, 0200)},

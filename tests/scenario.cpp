@@ -35,8 +35,8 @@ static bool SetsNoneOf(const Scenario &s, const std::vector<const char *> &keys)
 }
 
 bool Scenario::RunsOnDos() const {
-    return SetsNoneOf(*this,
-                      {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics", "older"});
+    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "readonly", "only", "graphics",
+                              "older", "diskkeeps"});
 }
 
 bool Scenario::RunsOnRealDos() const {
@@ -45,7 +45,8 @@ bool Scenario::RunsOnRealDos() const {
 }
 
 bool Scenario::RunsOnWindows() const {
-    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "dos", "only", "graphics"});
+    return SetsNoneOf(*this,
+                      {"dv", "w4680", "w1600", "fault", "dos", "only", "graphics", "diskkeeps"});
 }
 
 static std::string Trim(const std::string &text) {

@@ -111,8 +111,12 @@ static bool unwritten[kHandles];
 // device driver's name opens as the device, which is no file of ours.
 int FileOpen(const char *name, FileMode mode) {
     // Open for reading, create (which empties), or open for reading and
-    // writing, which a read-only file refuses.
-    unsigned short function = mode == kFileRead ? 0x3D00 : mode == kFileUpdate ? 0x3D02 : 0x3C00;
+    // writing, which a read-only file refuses. Where SHARE is loaded, a file
+    // open to be rewritten denies writing to any other run (which then fails
+    // at its own open, having made nothing) and a reading open denies
+    // nothing, so the run's own reads of it go on; without SHARE the
+    // sharing bits mean nothing.
+    unsigned short function = mode == kFileRead ? 0x3D40 : mode == kFileUpdate ? 0x3D22 : 0x3C00;
     int handle = Dos(function, 0, 0, Near(name));
     if (handle >= 0 && FileIsDevice(handle)) {
         FileClose(handle);
@@ -213,7 +217,12 @@ long FileLength(const char *name) {
     return (long)((unsigned long)size[0] | (unsigned long)size[1] << 16);
 }
 
-SwapResult FileSwapIn(const char *, const char *) {
+SwapResult FileLink(const char *, const char *) {
+    // DOS has one name a file.
+    return kSwapUnable;
+}
+
+SwapResult FileSwapIn(const char *, const char *, const char *) {
     // DOS renames over nothing.
     return kSwapUnable;
 }

@@ -131,12 +131,33 @@ int PosixFileSyncDirectory() {
     return synced == 0 ? 0 : -1;
 }
 
-SwapResult PosixFileSwapIn(const char *from, const char *to) {
+SwapResult PosixFileLink(const char *from, const char *to) {
+    struct stat st;
+    if (lstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return kSwapUnable;
+    if (st.st_nlink != 1) return kSwapUnable;
+    if (link(from, to) != 0) return errno == EPERM || errno == EXDEV ? kSwapUnable : kSwapFailed;
+    return kSwapDone;
+}
+
+SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     // Only the entry of exactly this name; a rename would part a link, or a
     // file of several names, from what it is.
-    struct stat st;
-    if (lstat(to, &st) != 0 || !S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
-    if (st.st_nlink != 1) return kSwapUnable;
+    // Only a file of one name takes its place: never a link, whose target
+    // would be there to write through, nor a name of another file.
+    // A look that fails is no answer: taken for "cannot", it would send a
+    // copy in place through a drop file whose second name is the save file.
+    struct stat st, other;
+    if (lstat(from, &other) != 0) return kSwapFailed;
+    if (!S_ISREG(other.st_mode) || other.st_nlink != 1) return kSwapUnable;
+    if (lstat(to, &st) != 0) return kSwapFailed;
+    if (S_ISLNK(st.st_mode)) return kSwapUnable;
+    if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
+    bool shared = false;
+    if (also != 0 && lstat(also, &other) == 0)
+        shared = other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+    else if (also != 0 && errno != ENOENT)
+        return kSwapFailed;
+    if (st.st_nlink != (shared ? 2u : 1u)) return kSwapUnable;
     if (rename(from, to) != 0) return kSwapFailed;
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.
@@ -219,19 +240,26 @@ bool PosixFindFailed() {
 
 const char *PosixFindNext() {
     if (!OrderedSearchStep(&search)) return 0;
+    // Each step lists the directory anew; a failure in any listing leaves
+    // the whole search unsure.
     DIR *dir = opendir(".");
-    searchFailed = dir == 0;
+    if (dir == 0) searchFailed = true;
     while (dir != 0) {
         errno = 0;
         struct dirent *entry = readdir(dir);
         if (entry == 0) {
-            searchFailed = errno != 0;
+            if (errno != 0) searchFailed = true;
             break;
         }
         struct stat st;
         if (!DosNameMatches(search.pattern, entry->d_name)) continue;
-        // Links count by what they point at; a dangling one is no file.
-        if (stat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Links count by what they point at; a dangling one is no file. A
+        // name that cannot be looked at may be the very file searched for.
+        if (stat(entry->d_name, &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) searchFailed = true;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
         long long time = (long long)st.st_mtim.tv_sec * 1000000000ll + st.st_mtim.tv_nsec;
         OrderedSearchOffer(&search, time, entry->d_name);
     }

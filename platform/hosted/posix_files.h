@@ -18,7 +18,8 @@ int PosixFileTruncate(int handle);
 int PosixFileTakeAccess(int handle, int like);
 long PosixFileLength(const char *name);
 int PosixFileSyncDirectory();
-SwapResult PosixFileSwapIn(const char *from, const char *to);
+SwapResult PosixFileLink(const char *from, const char *to);
+SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also);
 int PosixFileDelete(const char *name);
 int PosixFileRename(const char *from, const char *to);
 // The modification time, its timespec kept in the FileTime's words.

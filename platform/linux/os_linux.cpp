@@ -227,8 +227,12 @@ long FileLength(const char *name) {
     return PosixFileLength(name);
 }
 
-SwapResult FileSwapIn(const char *from, const char *to) {
-    return PosixFileSwapIn(from, to);
+SwapResult FileLink(const char *from, const char *to) {
+    return PosixFileLink(from, to);
+}
+
+SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    return PosixFileSwapIn(from, to, also);
 }
 
 int FileSyncDirectory() {

@@ -1,11 +1,14 @@
 // The test target: the Linux file services with faults injected on a
-// countdown, probes that report whatever host a test sets, and a screen model
-// that is written out for comparison when the process ends.
+// countdown and crashes at a chosen step, probes that report whatever host a
+// test sets, and a screen model that is written out for comparison when the
+// process ends.
 #include "platform/test/test_host.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,9 +38,75 @@ static bool HandleCounts(int handle) {
     return TestHost.faultFile == 0 || (handle >= 0 && handle < kHandles && handleCounts[handle]);
 }
 
+// ---- Crashes -------------------------------------------------------------
+// For a power cut every file opened for writing is followed, by a handle of
+// the platform's own far above the program's, with what it held at its last
+// commit (or when it was first opened): all that a disk holds for certain.
+// The handle reaches the file under whatever name it has got since.
+
+enum { kFollowHandles = 400 };
+
+struct Durable {
+    dev_t device;
+    ino_t inode;
+    int handle;
+    std::string bytes;
+    struct timespec changed;
+};
+static std::vector<Durable> durable;
+
+static Durable *DurableOf(int handle) {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return 0;
+    for (Durable &d : durable)
+        if (d.device == st.st_dev && d.inode == st.st_ino) return &d;
+    return 0;
+}
+
+// What the file holds now is what a power cut leaves of it.
+static void MakeDurable(Durable *d) {
+    d->bytes.clear();
+    char block[4096];
+    off_t at = 0;
+    for (ssize_t got; (got = pread(d->handle, block, sizeof block, at)) > 0; at += got)
+        d->bytes.append(block, (size_t)got);
+    struct stat st;
+    if (fstat(d->handle, &st) == 0) d->changed = st.st_mtim;
+}
+
+static void FollowWrites(int handle) {
+    if (!TestHost.crashPowerCut || DurableOf(handle) != 0) return;
+    char path[32];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", handle);
+    int own = open(path, O_RDWR | O_CLOEXEC);
+    if (own < 0) return;
+    int high = fcntl(own, F_DUPFD_CLOEXEC, (int)kFollowHandles);
+    close(own);
+    struct stat st;
+    if (high < 0 || fstat(high, &st) != 0) return;
+    durable.push_back({st.st_dev, st.st_ino, high, std::string(), st.st_mtim});
+    MakeDurable(&durable.back());
+}
+
+// Stops the process dead: the stream buffers and the result file are lost,
+// and after a power cut each followed file holds what it durably held.
+[[noreturn]] static void Crash() {
+    if (TestHost.crashPowerCut)
+        for (const Durable &d : durable) {
+            ssize_t size = (ssize_t)d.bytes.size();
+            if (ftruncate(d.handle, 0) != 0 ||
+                pwrite(d.handle, d.bytes.data(), d.bytes.size(), 0) != size)
+                perror("power cut");
+            struct timespec times[2] = {{0, UTIME_OMIT}, d.changed};
+            futimens(d.handle, times);
+        }
+    _exit(kCrashStatus);
+}
+
 // Counts one step of kind; true when this one is to fail. applies is false
 // for a step on a file other than the fault file.
 static bool Fails(FileStep kind, bool applies = true) {
+    if (TestHost.crashCountdown > 0 && --TestHost.crashCountdown == 0) Crash();
     ++stepCounts[kind];
     if (faultFired && (TestHost.thenSteps & (1u << kind)) != 0) return true;
     if (!applies || (TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0)
@@ -82,6 +151,7 @@ int FileOpen(const char *name, FileMode mode) {
         handleCounts[handle] = counts;
         keptBytes[handle] = 0;
     }
+    if (handle >= 0 && mode != kFileRead) FollowWrites(handle);
     return handle;
 }
 
@@ -136,7 +206,9 @@ int FileRename(const char *from, const char *to) {
 }
 
 int FileCommit(int handle) {
-    return Fails(kStepCommit, HandleCounts(handle)) ? -1 : PosixFileCommit(handle);
+    if (Fails(kStepCommit, HandleCounts(handle)) || PosixFileCommit(handle) != 0) return -1;
+    if (Durable *d = TestHost.crashPowerCut ? DurableOf(handle) : 0) MakeDurable(d);
+    return 0;
 }
 
 int FileTruncate(int handle) {
@@ -151,9 +223,16 @@ long FileLength(const char *name) {
     return PosixFileLength(name);
 }
 
-SwapResult FileSwapIn(const char *from, const char *to) {
+// A host that cannot swap (swapUnable) is taken for one without second
+// names too, as DOS is.
+SwapResult FileLink(const char *from, const char *to) {
     if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
-    return TestHost.swapUnable ? kSwapUnable : PosixFileSwapIn(from, to);
+    return TestHost.swapUnable ? kSwapUnable : PosixFileLink(from, to);
+}
+
+SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
+    return TestHost.swapUnable ? kSwapUnable : PosixFileSwapIn(from, to, also);
 }
 
 int FileSyncDirectory() {

@@ -1,6 +1,7 @@
 // Controls of the test target: the host the probes report, the directory
-// order, faults injected into file steps on a countdown, and where the run's
-// screen and step counts are written when the process ends.
+// order, faults injected into file steps on a countdown, a crash at a chosen
+// step, and where the run's screen and step counts are written when the
+// process ends.
 #ifndef EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
 #define EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
 
@@ -17,6 +18,10 @@ enum FileStep {
     kStepSwap,
     kFileSteps
 };
+
+// The status of a run that crashed at its step: the process stopped dead,
+// with no result file.
+enum { kCrashStatus = 99 };
 
 enum ListingOrder { kListAsIs, kListSorted, kListReverse };
 
@@ -37,6 +42,12 @@ struct TestHostSettings {
     bool swapUnable = false;      // FileSwapIn cannot swap: rewrites go the DOS way
     long diskKeeps = -1;          // a lying disk: bytes past this many written are
                                   // taken and never kept; -1: an honest disk
+    int crashCountdown = 0;       // before the n-th step of any kind the process stops
+                                  // dead, nothing flushed or closed, as a kill leaves
+                                  // it (status kCrashStatus); 0: never
+    bool crashPowerCut = false;   // and, as a power cut, every file written since its
+                                  // last FileCommit holds what it held then (or when
+                                  // it was opened), under whatever name it has now
     int rows = 25, cols = 80;
     const char *resultPath = 0;       // the run's result file, written at exit
     const char *stdoutCopyPath = 0;   // console-mode copy of standard output's bytes

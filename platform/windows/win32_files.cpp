@@ -123,7 +123,11 @@ int FileRename(const char *from, const char *to) {
 
 int FileCommit(int handle) {
     HANDLE file = Lookup(handle);
-    return file != 0 && FlushFileBuffers(file) ? 0 : -1;
+    if (file == 0) return -1;
+    if (FlushFileBuffers(file)) return 0;
+    // A handle opened to read may not flush: it wrote nothing, and what
+    // others wrote the system writes out on its own.
+    return GetLastError() == ERROR_ACCESS_DENIED ? 0 : -1;
 }
 
 int FileTruncate(int handle) {
@@ -143,16 +147,41 @@ long FileLength(const char *name) {
     return data.nFileSizeHigh != 0 ? -1 : (long)data.nFileSizeLow;
 }
 
-SwapResult FileSwapIn(const char *from, const char *to) {
-    HANDLE file = CreateFileA(to, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+// What the file system says of the entry name itself (a link as the link).
+static bool EntryInformation(const char *name, BY_HANDLE_FILE_INFORMATION *info) {
+    HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, 0);
-    if (file == INVALID_HANDLE_VALUE) return kSwapFailed;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = GetFileInformationByHandle(file, &info) != 0;
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool known = GetFileInformationByHandle(file, info) != 0;
     CloseHandle(file);
-    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return kSwapFailed;
-    // A link, or a file of several names, would be parted from what it is.
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1)
+    return known;
+}
+
+SwapResult FileLink(const char *from, const char *to) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!EntryInformation(from, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1)
+        return kSwapUnable;
+    // A file system without second names (FAT) refuses: a copy is made.
+    return CreateHardLinkA(to, from, 0) ? kSwapDone : kSwapUnable;
+}
+
+SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    // Only a file of one name takes its place: never a link, nor a name of
+    // another file.
+    BY_HANDLE_FILE_INFORMATION info, other;
+    if (!EntryInformation(from, &other) ||
+        (other.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || other.nNumberOfLinks != 1)
+        return kSwapUnable;
+    if (!EntryInformation(to, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return kSwapFailed;
+    bool shared = also != 0 && EntryInformation(also, &other) &&
+                  other.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+                  other.nFileIndexHigh == info.nFileIndexHigh &&
+                  other.nFileIndexLow == info.nFileIndexLow;
+    // A link, or a file of other names, would be parted from what it is.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        info.nNumberOfLinks != (shared ? 2u : 1u))
         return kSwapUnable;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? kSwapDone
                                                                                      : kSwapFailed;

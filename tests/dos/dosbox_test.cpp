@@ -6,6 +6,8 @@
 // program gives the files it rewrites, which DOSBox does not keep.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -133,6 +135,35 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DosboxCase);
 // 70000 lines, over a megabyte: past what a 16-bit int counts, what an
 // unsigned one counts, and what one segment holds. /I lowers line 10 once
 // and keeps every other byte; /O puts the original back.
+// A Linux BBS writes dorinfo1.def into the directory DOSBox mounts: /I and
+// /O write it over in place, so the host keeps that name, and the next
+// caller's dorinfo1.def from the BBS never meets a stale DORINFO1.DEF.
+TEST(DosboxHostNames, RewritesKeepTheHostsSpelling) {
+    ScratchDir root("emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX");
+    ASSERT_FALSE(root.path().empty());
+    WriteFileBytes(root.path() + "/dorinfo1.def", FixtureBytes("ra3.def"));
+    WriteFileBytes(root.path() + "/exitinfo.bbs", FixtureBytes("exitinfo-ef.bbs"));
+    fs::copy_file(EMUSHIFT_COM_PATH, root.path() + "/EMUSHIFT.COM");
+    DosboxResult run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, root.path(),
+                                 "@ECHO OFF\n"
+                                 "EMUSHIFT.COM /I >NUL\n"
+                                 "EMUSHIFT.COM /R >NUL\n"
+                                 "EMUSHIFT.COM /R- >NUL\n"
+                                 "EMUSHIFT.COM /O >NUL\n"
+                                 "IF ERRORLEVEL 3 ECHO /O gave 3 or more >>STATUS.TXT\n"
+                                 "IF ERRORLEVEL 4 ECHO /O gave 4 or more >>STATUS.TXT\n",
+                                 120);
+    ASSERT_TRUE(run.finished) << run.log;
+    EXPECT_EQ("/O gave 3 or more\r\n", ReadFileBytes(root.path() + "/STATUS.TXT"));
+    std::vector<std::string> drops;
+    for (const auto &entry : fs::directory_iterator(root.path())) {
+        std::string name = entry.path().filename().string();
+        if (strncasecmp(name.c_str(), "dorinfo1.", 9) == 0) drops.push_back(name);
+    }
+    EXPECT_EQ(std::vector<std::string>{"dorinfo1.def"}, drops);
+    EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(root.path() + "/dorinfo1.def"));
+}
+
 TEST(DosboxLongFile, DowngradeAndRestoreKeepEveryLine) {
     ScratchDir root("emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX");
     ASSERT_FALSE(root.path().empty());

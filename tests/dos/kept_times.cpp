@@ -61,6 +61,13 @@ static const std::pair<std::string, std::string> *Before(const Scenario &s,
     return 0;
 }
 
+// True for DORINFO?.$$C: a drop file's whole new text, which bears the
+// drop file's time, waiting to be copied over it.
+static bool IsPendingFileName(const std::string &name) {
+    return name.size() == 12 && name.compare(0, 7, "DORINFO") == 0 &&
+           name.compare(8, 4, ".$$C") == 0;
+}
+
 // The drop files the case leaves other than it laid them out, in capitals.
 static std::set<std::string> ChangedDropFiles(const Scenario &s) {
     std::set<std::string> changed;
@@ -96,14 +103,18 @@ std::string KeptTimeProblems(const Scenario &s, const CallLog &log) {
         } else if (function == 0x3E) {
             nameOf.erase(handle);
             timeSet.erase(handle);
-        } else if (function == 0x40 && timeSet.count(handle) != 0) {
-            problems += at + "a write on " + nameOf[handle] + " after its time was set\n";
+        } else if (function == 0x40) {
+            if (timeSet.count(handle) != 0)
+                problems += at + "a write on " + nameOf[handle] + " after its time was set\n";
+            // Written over in place: its time is the one given it, if any.
+            written.insert(nameOf[handle]);
         } else if (function == 0x41) {
             std::replace(timed.begin(), timed.end(), Upper(c.name), std::string());
         } else if (function == 0x56) {
             std::replace(timed.begin(), timed.end(), Upper(c.name), Upper(c.name2));
             written.insert(Upper(c.name2));
-        } else if (c.ax == 0x5700 && IsDropFileName(nameOf[handle])) {
+        } else if (c.ax == 0x5700 &&
+                   (IsDropFileName(nameOf[handle]) || IsPendingFileName(nameOf[handle]))) {
             known = true;
             latest = (unsigned long)c.dxOut << 16 | c.cxOut;
             const std::string &name = nameOf[handle];

@@ -90,8 +90,8 @@ void ApplySection(FuzzInput &in, const std::string &header, const std::string &b
         in.hasExitInfo = true;
         in.exitInfo = body;
     } else if (kind == "FAULT") {
-        static const char *const kKinds[kFileSteps] = {"open",   "read",   "write", "close",
-                                                       "delete", "rename", "search"};
+        static const char *const kKinds[kFileSteps] = {
+            "open", "read", "write", "close", "delete", "rename", "search", "commit", "swap"};
         std::vector<std::string> fault = SplitBlanks(body.substr(0, body.find('\n')));
         if (fault.size() != 2) return;
         in.faultSteps = 0;
@@ -234,6 +234,7 @@ void CheckRun(int status) {
     std::string dropName = Upper(input.dropName);
     std::string saveName = dropName.substr(0, 9) + "$$$";
     std::string workName = dropName.substr(0, 9) + "$$R";
+    std::string pendingName = dropName.substr(0, 9) + "$$C";
     auto fileOf = [&](const std::map<std::string, std::string> &files, const std::string &name,
                       std::string *bytes) {
         auto found = files.find(name);
@@ -246,7 +247,7 @@ void CheckRun(int status) {
         Violation("an exit status the program never gives", status);
     for (const auto &file : after)
         if (file.first != dropName && file.first != saveName && file.first != workName &&
-            before.count(file.first) == 0)
+            file.first != pendingName && before.count(file.first) == 0)
             Violation("a file the program has no business making", status);
     if (before.count("EXITINFO.BBS") != after.count("EXITINFO.BBS") ||
         (before.count("EXITINFO.BBS") && before["EXITINFO.BBS"] != after["EXITINFO.BBS"]))
@@ -254,6 +255,8 @@ void CheckRun(int status) {
     if (status == 5 && after != before) Violation("a usage run touched a file", status);
     if (status != 2 && after.count(workName) && !before.count(workName))
         Violation("the work file was left behind", status);
+    if (status != 2 && after.count(pendingName) && !before.count(pendingName))
+        Violation("the pending copy was left behind", status);
 
     bool faultFired = faultArmed != 0 && TestHost.faultCountdown == 0;
     bool searchMayFail = faultFired && (faultArmed & (1u << kStepSearch)) != 0;
@@ -311,14 +314,20 @@ void CheckRun(int status) {
     if (f.downgrade == 'y') {
         if (status == 3) {
             if (!hasDrop || dropNow != drop0) Violation("nothing to lower, yet changed", status);
-            if (hasSave) Violation("the unneeded save file was kept", status);
+            // Only a save file that was there, holding this drop file's
+            // original, may stay.
+            std::string save0;
+            char saved = fileOf(before, saveName, &save0) ? LineStart(save0, 10) : 0;
+            bool original = (saved == '3' || saved == '2') && saveNow == save0 &&
+                            Lines(drop0) == Replaced(save0, 10, saved == '3' ? "1\n" : "0\n");
+            if (hasSave && !original) Violation("the unneeded save file was kept", status);
         } else {
             char code = LineStart(drop0, 10);
             if (code != '3' && code != '2') Violation("lowered a code that is not 3 or 2", status);
             if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, code == '3' ? "1\n" : "0\n"))
                 Violation("the lowered drop file is not the old one with line 10 lowered", status);
             bool keep = f.discardSaveFile != 'y';
-            if (keep != hasSave || (keep && saveNow != CopyForm(drop0)))
+            if (keep != hasSave || (keep && saveNow != drop0))
                 Violation("the save file is not the drop file as it was", status);
         }
     } else if (f.restore == 'y') {

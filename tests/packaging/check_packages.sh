@@ -1,15 +1,15 @@
 #!/bin/sh
 # The packages cpack made: the .deb's fields and files, its program run
 # from a scratch unpacking on a sample, and the tarball's plain install.
-# Usage: check_packages.sh PACKAGE_DIR SAMPLES_DIR
+# Usage: check_packages.sh PACKAGE_DIR SAMPLES_DIR VERSION
 set -eu
-dir=$1 samples=$2
+dir=$1 samples=$2 version=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-deb=$(ls "$dir"/emushift_5.0.0_*.deb)
-for field in "Package: emushift" "Version: 5.0.0" "Section: utils" "Priority: optional" \
+deb=$(ls "$dir"/emushift_"$version"_*.deb)
+for field in "Package: emushift" "Version: $version" "Section: utils" "Priority: optional" \
     "Maintainer: " "Description: "; do
     dpkg-deb -f "$deb" | grep -q "^$field" || fail "the .deb has no \"$field\" field"
 done
@@ -37,7 +37,7 @@ run /O
 cmp -s DORINFO1.DEF "$samples/DORINFO1.DEF" || fail "/O did not give the sample back"
 [ ! -e "DORINFO1.\$\$\$" ] || fail "/O left the save file"
 
-tgz=$(ls "$dir"/emushift-5.0.0-*.tar.gz)
+tgz=$(ls "$dir"/emushift-"$version"-*.tar.gz)
 tar -tzf "$tgz" | grep -q '/bin/emushift$' || fail "the tarball lacks bin/emushift"
 tar -tzf "$tgz" | grep -q '/share/man/man1/emushift.1$' || fail "the tarball lacks the manual page"
 echo "ok: $(wc -c <"$deb") bytes $(basename "$deb"), $(wc -c <"$tgz") bytes $(basename "$tgz")"

@@ -1,16 +1,15 @@
-// EMUSH500.ZIP as a sysop gets it: unpacked with unzip, its members are the
-// release files, its texts are DOS texts within the file area's limits, and
-// the unpacked EMUSHIFT.COM shows the usage screen in DOSBox.
+// The DOS archive (EMUSH<digits>.ZIP) as a sysop gets it: unpacked with unzip,
+// its members are the release files, its texts are DOS texts within the file
+// area's limits, and the unpacked EMUSHIFT.COM shows the usage screen in
+// DOSBox.
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <set>
 
 #include "batch_cases.h"
+#include "dos_package.h"
 #include "dosbox_runner.h"
-#include "platform/hosted/cp437.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +19,8 @@ namespace fs = std::filesystem;
 // "" when unzip fails.
 static const std::string &Unpacked() {
     static ScratchDir scratch("emushift-zip", "EMUSHIFT_KEEP_DOSBOX");
-    static const std::string dir = [] {
-        if (scratch.path().empty()) return std::string();
-        std::string command = "unzip -q '" EMUSHIFT_ZIP_PATH "' -d '" + scratch.path() + "'";
-        return system(command.c_str()) == 0 ? scratch.path() : std::string();
-    }();
+    static const std::string dir =
+        Unzip(EMUSHIFT_ZIP_PATH, scratch.path()) ? scratch.path() : std::string();
     return dir;
 }
 
@@ -32,17 +28,7 @@ TEST(DosArchive, HoldsTheReleaseFiles) {
     std::set<std::string> want = {"EMUSHIFT.COM", "EMUSHIFT.DOC", "FILE_ID.DIZ", "LICENSE.TXT",
                                   "README.1ST"};
     if (EMUSHIFT_ZIP_8086) want.insert("8086/EMUSHIFT.COM");
-    std::set<std::string> have;
-    std::string list = CommandOutput("unzip -Z1 '" EMUSHIFT_ZIP_PATH "'");
-    size_t at = 0;
-    while (at < list.size()) {
-        size_t end = list.find('\n', at);
-        if (end == std::string::npos) end = list.size();
-        std::string member = list.substr(at, end - at);
-        if (!member.empty() && member.back() != '/') have.insert(member);
-        at = end + 1;
-    }
-    EXPECT_EQ(want, have);
+    EXPECT_EQ(want, ZipMembers(EMUSHIFT_ZIP_PATH));
 }
 
 struct DosText {
@@ -53,9 +39,10 @@ struct DosText {
 };
 
 // Every line ends in CR LF, keeps to its columns and, read back as code
-// page 437, is the text it was made from.
+// page 437, is the text it was made from (the template with the version put
+// in, as the build wrote it).
 TEST(DosArchive, TextsAreDosTextsWithinTheirLimits) {
-    const std::string dos = EMUSHIFT_DOS_SOURCES;
+    const std::string dos = EMUSHIFT_DOS_TEXTS;
     const DosText texts[] = {
         {"EMUSHIFT.DOC", dos + "/EMUSHIFT.DOC", 79, 100000, false},
         {"FILE_ID.DIZ", dos + "/FILE_ID.DIZ", 45, 10, true},
@@ -65,33 +52,9 @@ TEST(DosArchive, TextsAreDosTextsWithinTheirLimits) {
     ASSERT_FALSE(Unpacked().empty()) << "unzip failed on " EMUSHIFT_ZIP_PATH;
     for (const DosText &text : texts) {
         SCOPED_TRACE(text.name);
-        std::string bytes = ReadFileBytes(Unpacked() + "/" + text.name);
-        ASSERT_FALSE(bytes.empty());
-        ASSERT_TRUE(bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n")
-            << "the last line has no CR LF";
-        std::string readBack;
-        size_t lines = 0, start = 0;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            unsigned char c = (unsigned char)bytes[i];
-            if (c == '\r') {
-                ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                    << "a CR without LF on line " << lines + 1;
-                EXPECT_LE(i - start, text.columns) << "line " << lines + 1 << " is too long";
-                readBack += '\n';
-                start = i + 2;
-                ++lines;
-                ++i;
-                continue;
-            }
-            ASSERT_NE(c, '\n') << "an LF without CR on line " << lines + 1;
-            if (text.asciiOnly) {
-                ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << (int)c;
-            }
-            char utf8[3];
-            readBack.append(utf8, (size_t)Cp437ToUtf8(c, utf8));
-        }
-        EXPECT_LE(lines, text.lines);
-        EXPECT_EQ(ReadFileBytes(text.source), readBack) << "the text does not read back";
+        EXPECT_EQ("", DosTextProblems(ReadFileBytes(Unpacked() + "/" + text.name),
+                                      ReadFileBytes(text.source), text.columns, text.lines,
+                                      text.asciiOnly));
     }
 }
 
@@ -104,26 +67,11 @@ TEST(DosArchive, UnpackedProgramShowsTheUsageScreenInDosbox) {
     fs::copy_file(EMUSHIFT_SCRDUMP_PATH, dir + "/SCRDUMP.COM");
     std::vector<std::string> programs = {"EMUSHIFT.COM"};
     if (EMUSHIFT_ZIP_8086) programs.push_back("8086\\EMUSHIFT.COM");
-    std::string batch = "@ECHO OFF\n";
-    for (size_t i = 0; i < programs.size(); ++i) {
-        std::string n = std::to_string(i);
-        batch += "CLS\n" + programs[i] + " /?\nIF ERRORLEVEL 5 IF NOT ERRORLEVEL 6 ECHO 5 >STATUS" +
-                 n + ".TXT\nSCRDUMP.COM\nCOPY SCREEN.BIN SCREEN" + n + ".BIN >NUL\n";
-    }
-    DosboxResult run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, dir, batch, 60);
+    DosboxResult run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, dir,
+                                 "@ECHO OFF\n" + UsageBatch(programs), 60);
     ASSERT_TRUE(run.finished) << run.log;
-
-    std::string golden = ReadFileBytes(TestDataDir() + "/scenarios/screens/help-question.txt");
     for (size_t i = 0; i < programs.size(); ++i) {
         SCOPED_TRACE(programs[i]);
-        std::string n = std::to_string(i);
-        EXPECT_TRUE(fs::exists(dir + "/STATUS" + n + ".TXT")) << "the status was not 5";
-        ScreenCapture screen;
-        ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN" + n + ".BIN", &screen));
-        std::string text = FormatScreen(screen);
-        if (i == 0)
-            EXPECT_EQ(golden, text);
-        else
-            EXPECT_NE(std::string::npos, text.find("|EMUSHIFT 5 (DOS 808X)")) << text;
+        EXPECT_EQ("", UsageRunProblems(dir, i, i == 1));
     }
 }

@@ -17,10 +17,9 @@ std::string TextForm(const std::string &bytes) {
 
 std::string CopyForm(const std::string &bytes) {
     std::string copy;
-    for (char c : TextForm(bytes)) {
-        if (c == '\n') copy += '\r';
-        copy += c;
-    }
+    size_t end = std::min(bytes.find('\x1a'), bytes.size());
+    for (size_t i = 0; i < end; ++i)
+        if (bytes[i] != '\r' || (i + 1 < end && bytes[i + 1] == '\n')) copy += bytes[i];
     return copy;
 }
 
@@ -44,8 +43,8 @@ bool SameText(const std::string &a, const std::string &b) {
 
 bool KeepsText(const std::map<std::string, std::string> &files, const std::string &dropName,
                const std::string &text) {
-    for (const std::string &name :
-         {dropName, dropName.substr(0, 9) + "$$$", dropName.substr(0, 9) + "$$R"}) {
+    for (const std::string &name : {dropName, dropName.substr(0, 9) + "$$$",
+                                    dropName.substr(0, 9) + "$$R", dropName.substr(0, 9) + "$$C"}) {
         auto found = files.find(name);
         if (found != files.end() && SameText(found->second, text)) return true;
     }
@@ -83,15 +82,25 @@ unsigned FailureKinds(const std::string &text) {
         unsigned kinds;
     } kMessages[] = {
         {" ooops, couldn't open the ", 1u << kStepOpen},
-        {" ooops, couldn't create the ", 1u << kStepOpen},
+        // A save file made as a second name of the drop file is created too.
+        {" ooops, couldn't create the ", (1u << kStepOpen) | (1u << kStepSwap)},
         {" ack - could not open EXITINFO.BBS file!", 1u << kStepOpen},
+        {" ooops, couldn't read the directory!", 1u << kStepSearch},
+        {" ooops, couldn't write the directory!", 1u << kStepCommit},
         {" ooops, couldn't read the ", 1u << kStepRead},
+        // A finished file is written out, committed, closed and measured.
+        {" ooops, couldn't write the ",
+         (1u << kStepWrite) | (1u << kStepCommit) | (1u << kStepClose)},
         {" uhhh - could not read EXITINFO.BBS file!", 1u << kStepRead},
         // Written bytes are checked when the file is closed.
         {" ooops, couldn't close the ", (1u << kStepClose) | (1u << kStepWrite)},
         {" uhhh - could not close EXITINFO.BBS file!", 1u << kStepClose},
         {" could not remove ", 1u << kStepDelete},
-        {" ooops, could not update the ", 1u << kStepRename},
+        // Putting the new text in place: the swap, or the rename to the
+        // pending file and the copy in place from it.
+        {" ooops, could not update the ",
+         (1u << kStepRename) | (1u << kStepSwap) | (1u << kStepOpen) | (1u << kStepRead) |
+             (1u << kStepWrite) | (1u << kStepCommit) | (1u << kStepClose)},
         {" darn, couldn't find ", 1u << kStepSearch},
     };
     for (const auto &message : kMessages)

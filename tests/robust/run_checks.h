@@ -14,7 +14,8 @@
 // first Ctrl-Z on.
 std::string TextForm(const std::string &bytes);
 
-// The bytes a text-mode copy writes: the text form with each LF as CR LF.
+// The bytes a rewrite copies of a line it leaves alone: nothing from the
+// first Ctrl-Z on, each CR dropped unless an LF follows it.
 std::string CopyForm(const std::string &bytes);
 
 // The text form cut into the lines the program counts: each up to and

@@ -26,6 +26,23 @@ std::string WinePrefix::Env() const {
            "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='";
 }
 
+std::vector<std::string> WinePrefix::Command(const std::string &program,
+                                             const std::vector<std::string> &args) const {
+    std::vector<std::string> words = {"/usr/bin/setsid",
+                                      "/usr/bin/env",
+                                      "-u",
+                                      "DISPLAY",
+                                      "-u",
+                                      "WAYLAND_DISPLAY",
+                                      "WINEPREFIX=" + dir_,
+                                      "WINEDEBUG=-all",
+                                      "WINEDLLOVERRIDES=mscoree,mshtml=",
+                                      EMUSHIFT_WINE,
+                                      program};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
 WineConsoleRun WinePrefix::RunInConsole(const std::string &dir, const std::string &batch,
                                         double timeoutSeconds) const {
     WineConsoleRun run;

@@ -6,6 +6,7 @@
 #define EMUSHIFT_TESTS_WINE_WINE_RUNNER_H
 
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 
@@ -36,6 +37,11 @@ class WinePrefix {
     // The environment a command needs to run in this prefix, as "env ..."
     // words for a shell line.
     std::string Env() const;
+
+    // The same as the words of a command line that runs program with args
+    // in this prefix outside any console: setsid, env and wine.
+    std::vector<std::string> Command(const std::string &program,
+                                     const std::vector<std::string> &args) const;
 
     // Writes batch as RUN.BAT into dir (each LF becomes CR LF) and runs
     // "cmd /c RUN.BAT" there in an 80x25 tmux pane of a server of its own;

@@ -9,11 +9,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <mutex>
 
 #include "batch_cases.h"
+#include "dir_state.h"
+#include "race.h"
 #include "scenario.h"
 #include "wine_runner.h"
 
@@ -243,15 +248,17 @@ TEST(WineCommandLine, SplitAsOnDos) {
 
 // ---- Files ------------------------------------------------------------------------
 
-// The save and the work file are the program's own: one that is a second
-// name of another file (a hard link) is refused before anything is written
-// through it. (A Unix symbolic link looks like its target to a program under
-// Wine, so only Windows's own links can be refused as links.)
+// The save and the work file are the program's own: an old one that is a
+// second name of another file (a hard link) is only read and its name taken
+// away; nothing is written through it. (A Unix symbolic link looks like its
+// target to a program under Wine, so only Windows's own links show as links.)
 TEST(WineFiles, OwnFilesAreNotWrittenThroughASecondName) {
     ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
     const struct {
         const char *args, *own;
-    } kCases[] = {{"/I", "DORINFO1.$$$"}, {"/R", "DORINFO1.$$R"}};
+        int status;
+        const char *drop;
+    } kCases[] = {{"/I", "DORINFO1.$$$", 0, "ra1.def"}, {"/R", "DORINFO1.$$R", 3, "ra3-R.def"}};
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.args);
         ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
@@ -264,11 +271,10 @@ TEST(WineFiles, OwnFilesAreNotWrittenThroughASecondName) {
             dir.path(),
             std::string("@ECHO OFF\nEMUSHIFT ") + c.args + " >NUL\nECHO %ERRORLEVEL% >S.TXT\n", 60);
         ASSERT_TRUE(run.finished) << run.pane;
-        EXPECT_EQ("2 \r\n", ReadFileBytes(dir.path() + "/S.TXT"));
+        EXPECT_EQ(std::to_string(c.status) + " \r\n", ReadFileBytes(dir.path() + "/S.TXT"));
         EXPECT_EQ("not the program's\r\n", ReadFileBytes(dir.path() + "/OTHER.TXT"));
-        EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
-        EXPECT_NE(std::string::npos, run.pane.find("couldn't create the " + std::string(c.own)))
-            << run.pane;
+        EXPECT_EQ(1u, fs::hard_link_count(dir.path() + "/OTHER.TXT"));
+        EXPECT_EQ(FixtureBytes(c.drop), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
     }
 }
 
@@ -293,6 +299,75 @@ TEST(WineNoConsole, RunsWithoutAScreen) {
         EXPECT_EQ(FixtureBytes("ra1.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
         EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.$$$"));
     }
+}
+
+// ---- Two runs at once ----------------------------------------------------------
+
+// Two runs of emushift.exe started together in one directory, over pairs of
+// switches on a fresh and on a lowered drop file: each acts as it would
+// alone, in one order or the other, or fails with status 2 touching
+// nothing. Names and bytes are compared: Wine gives files its own bits.
+// EMUSHIFT_WINE_RACE_PAIRS sets how many pairs (30 by default).
+TEST(WineRaces, TwoRunsAtOnceEachActAsAloneOrTouchNothing) {
+    if (access(EMUSHIFT_WINE, X_OK) != 0) GTEST_SKIP() << EMUSHIFT_WINE " is not installed";
+    ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
+    Workspaces spaces("emushift-wine-races");
+    ASSERT_TRUE(spaces.ok());
+    const char *set = getenv("EMUSHIFT_WINE_RACE_PAIRS");
+    size_t wanted = set != nullptr ? (size_t)atol(set) : 30;
+    const char *const kSwitches[] = {"/I", "/IO", "/O", "/R", "/R-", "/D"};
+    DirEntry ef = FileEntry(FixtureBytes("exitinfo-ef.bbs"));
+    const DirState kLayouts[] = {
+        {{"DORINFO1.DEF", FileEntry(FixtureBytes("ra3.def"))}, {"EXITINFO.BBS", ef}},
+        {{"DORINFO1.DEF", FileEntry(FixtureBytes("ra1.def"))},
+         {"DORINFO1.$$$", FileEntry(FixtureBytes("ra3.def"))},
+         {"EXITINFO.BBS", ef}},
+    };
+    struct Pair {
+        size_t layout;
+        std::string first, second;
+        std::vector<RaceEnding> endings;
+    };
+    std::vector<Pair> kinds;
+    for (size_t a = 0; a < 6; ++a)
+        for (size_t b = a; b < 6; ++b)
+            kinds.push_back({kinds.size() % 2, kSwitches[a], kSwitches[b], {}});
+    if (kinds.size() > wanted) kinds.resize(wanted);
+    CommandFor command = [](const std::string &arg) {
+        return TheWine().prefix.Command(EMUSHIFT_EXE_X86_64, {arg});
+    };
+    ParallelFor(kinds.size(), [&](size_t i, int worker) {
+        Pair &p = kinds[i];
+        p.endings =
+            SerialEndings(kLayouts[p.layout], p.first, p.second, command,
+                          spaces.Dir(worker, "work"), spaces.Dir(worker, "scratch") + "/out.txt");
+        for (RaceEnding &e : p.endings)
+            e.files = NamesAndBytes(e.files);
+    });
+    std::vector<std::string> problems;
+    std::map<std::string, long> outcomes;
+    std::mutex lock;
+    ParallelFor(wanted, [&](size_t i, int worker) {
+        const Pair &p = kinds[i % kinds.size()];
+        RaceResult result = RunAtOnce(kLayouts[p.layout], p.first, p.second, command,
+                                      spaces.Dir(worker, "work"), spaces.Dir(worker, "scratch"));
+        result.files = NamesAndBytes(result.files);
+        std::string differences, how = MatchEnding(p.endings, result, &differences);
+        std::lock_guard<std::mutex> guard(lock);
+        ++outcomes[how.empty() ? "neither alone nor kept out" : how];
+        if (how.empty())
+            problems.push_back(p.first + " and " + p.second + " at once: statuses " +
+                               std::to_string(result.first) + ", " + std::to_string(result.second) +
+                               "; the files left:\n" + Describe(result.files) +
+                               "differ from each serial ending:\n" + differences);
+    });
+    std::cout << "Wine races: " << wanted << " pairs of runs at once over " << kinds.size()
+              << " pairs of switches:";
+    for (const auto &outcome : outcomes)
+        std::cout << " " << outcome.second << " " << outcome.first << ";";
+    std::cout << "\n";
+    for (const std::string &problem : problems)
+        ADD_FAILURE() << problem;
 }
 
 } // namespace

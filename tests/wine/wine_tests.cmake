@@ -16,7 +16,8 @@ endif()
 
 add_executable(emushift_wine_tests
   ${CMAKE_CURRENT_LIST_DIR}/wine_test.cpp ${CMAKE_CURRENT_LIST_DIR}/wine_runner.cpp)
-target_link_libraries(emushift_wine_tests PRIVATE emushift_scenario GTest::gtest_main)
+target_link_libraries(emushift_wine_tests PRIVATE emushift_scenario emushift_crash_support
+                      GTest::gtest_main)
 target_compile_options(emushift_wine_tests PRIVATE ${EMUSHIFT_WARNINGS})
 target_compile_definitions(emushift_wine_tests PRIVATE
   EMUSHIFT_WINE="${EMUSHIFT_WINE}"
