@@ -49,12 +49,12 @@ function(emushift_freedos_test name target com)
   endforeach()
 endfunction()
 
-emushift_freedos_test(emushift_freedos_tests emushift_com ${EMUSHIFT_COM})
+emushift_freedos_test(emushift_freedos_lane_tests emushift_com ${EMUSHIFT_COM})
 if(TARGET emushift_com_8086)
-  emushift_freedos_test(emushift_freedos8086_tests emushift_com_8086 ${EMUSHIFT_COM_8086}
+  emushift_freedos_test(emushift_freedos8086_lane_tests emushift_com_8086 ${EMUSHIFT_COM_8086}
                         EMUSHIFT_VARIANT_8086)
 else()
-  emushift_skipped_test(emushift_freedos8086_tests
+  emushift_skipped_test(emushift_freedos8086_lane_tests
                         "Open Watcom not found when configuring: no 8086 EMUSHIFT.COM to test")
 endif()
 
