@@ -10,7 +10,10 @@
 #                                      call), what the release needs, and
 #                                      for the Windows programs the MinGW-w64
 #                                      cross compilers and Wine (wine32 for
-#                                      the 32-bit program, an i386 package)
+#                                      the 32-bit program, an i386 package),
+#                                      and the real-DOS lanes' emulators and
+#                                      disk tools: QEMU, MAME, mtools,
+#                                      dosfstools, NASM
 #   sh scripts/install-deps.sh release the build and what the release makes
 #                                      its artefacts with: git, zip, the
 #                                      MinGW-w64 cross compilers (release.sh)
@@ -32,6 +35,10 @@ packages="libgtest-dev tmux dosbox strace"
 packages="$packages mandoc man-db lintian dpkg-dev zip unzip console-data zlib1g-dev"
 mingw="g++-mingw-w64-x86-64 g++-mingw-w64-i686"
 windows="$mingw wine wine64 wine32:i386"
+# The FreeDOS lane (QEMU) and the 8088 lane (MAME): the emulators, the FAT
+# image tools that lay out and read back their disks, and the assembler of
+# the lanes' own DOS helpers.
+lanes="qemu-system-x86 mame mtools dosfstools nasm"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
@@ -70,3 +77,5 @@ fi
 install "" "$packages"
 # Wine's recommendations (fonts, sound, media) are of no use headless.
 install --no-install-recommends "$windows"
+# Headless: neither emulator needs its recommended GUI and sound parts.
+install --no-install-recommends "$lanes"

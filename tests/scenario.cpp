@@ -39,9 +39,18 @@ bool Scenario::RunsOnDos() const {
                               "older", "diskkeeps"});
 }
 
-bool Scenario::RunsOnWindows() const {
+bool Scenario::RunsOnRealDos() const {
     return SetsNoneOf(*this,
-                      {"dv", "w4680", "w1600", "fault", "dos", "only", "graphics", "diskkeeps"});
+                      {"dv", "w4680", "w1600", "fault", "only", "graphics", "older", "diskkeeps"}) &&
+           Setting("swap") != "yes";
+}
+
+bool Scenario::RunsOnWindows() const {
+    // Windows swaps a new text in: a case where the host cannot (DOS) is not
+    // Windows's when its outcome depends on it.
+    return SetsNoneOf(*this,
+                      {"dv", "w4680", "w1600", "fault", "dos", "only", "graphics", "diskkeeps"}) &&
+           !(Setting("swap") == "no" && !Setting("readonly").empty());
 }
 
 static std::string Trim(const std::string &text) {

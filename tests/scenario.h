@@ -39,11 +39,14 @@ struct Scenario {
     //   readonly=NAME the file NAME is read-only
     //   swap=no       the host cannot swap a new text in: rewrites copy it
     //                 over the drop file in place, as on DOS
+    //   swap=yes      the host swaps a new text in (Linux, Windows; the
+    //                 test platform's default): no case for a real DOS
     //   diskkeeps=N   a lying disk: of each file written, bytes past the
     //                 first N are taken and not kept
     //   only=linux    the case cannot be produced in DOSBox or on Windows
     //   dosbox=no-bottom-row  DOSBox compares the screen without its bottom
-    //                 row (its teletype scroll blanks that row in 07)
+    //                 row (its teletype scroll blanks that row in 07), and
+    //                 so does the FreeDOS lane (QEMU's VGA BIOS does the same)
     std::map<std::string, std::string> host;
     std::vector<std::pair<std::string, std::string>> before; // name, fixture
     std::vector<std::pair<std::string, std::string>> after;  // name, fixture
@@ -55,9 +58,13 @@ struct Scenario {
     // True when DOSBox can run the case: no probe, fault or permission
     // setting that only the test platform can fake.
     bool RunsOnDos() const;
+    // True when a real DOS kernel can run the case: as for DOSBox, and
+    // read-only files can be made (the attribute on a FAT disk); a lying
+    // disk cannot, nor a host that swaps (swap=yes).
+    bool RunsOnRealDos() const;
     // True when the Windows program can run the case: as for DOSBox, but
     // with no DOS version set (Windows reports 5.00), and read-only files
-    // can be made.
+    // can be made; not a read-only case of a host that cannot swap.
     bool RunsOnWindows() const;
 };
 

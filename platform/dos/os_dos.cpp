@@ -103,6 +103,10 @@ static int Dos(unsigned short ax, int bx, unsigned short cx, unsigned short dx) 
     return DosCall(&regs);
 }
 
+// The handles of files this run created and has not written yet.
+enum { kHandles = 32 };
+static bool unwritten[kHandles];
+
 // DOS has no links: the program's own files are created like any other. A
 // device driver's name opens as the device, which is no file of ours.
 int FileOpen(const char *name, FileMode mode) {
@@ -118,7 +122,16 @@ int FileOpen(const char *name, FileMode mode) {
         FileClose(handle);
         return -1;
     }
+    if (handle >= 0 && handle < kHandles) unwritten[handle] = function == 0x3C00;
     return handle;
+}
+
+// True when the current drive has no free cluster (function 36h: AX the
+// sectors of a cluster, FFFFh for no such drive, BX the free clusters).
+static bool DiskFull() {
+    CallRegs regs = {0x3600, 0, 0, 0, 0};
+    DosInt21(&regs);
+    return regs.ax != 0xFFFF && regs.bx == 0;
 }
 
 int FileRead(int handle, char *buffer, int capacity) {
@@ -129,6 +142,14 @@ int FileRead(int handle, char *buffer, int capacity) {
 int FileWrite(int handle, const char *data, int length) {
     // A write of no bytes would cut the file at the current position.
     if (length <= 0) return 0;
+    // A new file's first write needs a cluster. On a disk with none, DOS
+    // writes nothing and says so, but DOSBox's image driver gives the file
+    // the length and no cluster, puts the data into the root directory and
+    // reports them written: ask first, and write nothing either way.
+    if (handle >= 0 && handle < kHandles && unwritten[handle]) {
+        unwritten[handle] = false;
+        if (DiskFull()) return 0;
+    }
     return Dos(0x4000, handle, (unsigned short)length, Near(data));
 }
 

@@ -13,6 +13,11 @@ if(NOT EMUSHIFT_DOSBOX)
   set(EMUSHIFT_DOSBOX /usr/bin/dosbox)
 endif()
 find_program(EMUSHIFT_OBJDUMP objdump REQUIRED)
+# The full-image case checks the image it leaves with fsck.fat (dosfstools).
+find_program(EMUSHIFT_FSCK_FAT fsck.fat PATHS /usr/sbin /sbin)
+if(NOT EMUSHIFT_FSCK_FAT)
+  set(EMUSHIFT_FSCK_FAT /usr/sbin/fsck.fat)
+endif()
 
 # The exit status of a test that cannot run here.
 set(EMUSHIFT_SKIP_STATUS 77)
@@ -42,12 +47,14 @@ add_dependencies(timehook_com emushift_com)
 function(emushift_dosbox_test name target com)
   add_executable(${name}
     ${CMAKE_CURRENT_LIST_DIR}/dosbox_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dosbox_runner.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/kept_times.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/kept_times.cpp ${CMAKE_CURRENT_LIST_DIR}/fat_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dos_cases.cpp)
   target_link_libraries(${name} PRIVATE emushift_scenario GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${EMUSHIFT_WARNINGS})
   target_compile_definitions(${name} PRIVATE ${ARGN}
     EMUSHIFT_DOSBOX="${EMUSHIFT_DOSBOX}"
     EMUSHIFT_DOSBOX_CONF="${CMAKE_CURRENT_LIST_DIR}/dosbox.conf"
+    EMUSHIFT_FSCK_FAT="${EMUSHIFT_FSCK_FAT}"
     EMUSHIFT_COM_PATH="${com}"
     EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}"
     EMUSHIFT_TIMEHOOK_PATH="${EMUSHIFT_TIMEHOOK_COM}")
@@ -58,11 +65,14 @@ endfunction()
 
 emushift_dosbox_test(emushift_dos_tests emushift_com ${EMUSHIFT_COM})
 
+include(${CMAKE_CURRENT_LIST_DIR}/lanes.cmake)
+
 if(NOT TARGET emushift_com_8086)
   set(why "Open Watcom not found when configuring: no 8086 EMUSHIFT.COM to test")
   emushift_skipped_test(emushift_dos8086_tests "${why}")
   emushift_skipped_test(emushift_8086_isa_tests "${why}")
   emushift_skipped_test(emushift_8086_arith_tests "${why}")
+  emushift_skipped_test(emushift_xt_tests "${why}")
   return()
 endif()
 
@@ -82,6 +92,8 @@ target_compile_definitions(emushift_8086_isa_tests PRIVATE
   EMUSHIFT_COM_386_MAP="${EMUSHIFT_COM_MAP}")
 add_dependencies(emushift_8086_isa_tests emushift_com_8086 emushift_com)
 add_test(NAME emushift_8086_isa_tests COMMAND emushift_8086_isa_tests)
+
+emushift_xt_test()
 
 # ARITH.COM computes a table of long divisions and products in DOSBox.
 set(EMUSHIFT_ARITH_COM ${CMAKE_CURRENT_BINARY_DIR}/ARITH.COM)

@@ -16,8 +16,10 @@
 #include <map>
 
 #include "batch_cases.h"
+#include "dos_cases.h"
 #include "dosbox_runner.h"
 #include "emuconf.h"
+#include "fat_image.h"
 #include "kept_times.h"
 #include "scenario.h"
 
@@ -44,45 +46,6 @@ static std::string CaseBatch(const Scenario &s, const std::string &dir, std::str
     batch += "CLS\n" + command + "\n";
     // Nothing between the program and the dump may write to the screen.
     return batch + StatusLines() + "C:\\SCRDUMP.COM\n";
-}
-
-// The golden screens show the 80386 variant's banner. The program under test
-// shows its own (EMU_VERSION_TEXT as this test is built); the screen is
-// compared with that text put back to the 80386 one, the rest of its row
-// moving with it as it would have been written.
-static void AsGoldenVariant(ScreenCapture *screen) {
-    const std::string have = "EMUSHIFT" EMU_VERSION_TEXT, want = "EMUSHIFT" EMU_VERSION_TEXT_386;
-    if (have == want) return;
-    const size_t cols = (size_t)screen->cols;
-    for (int r = 0; r < screen->rows; ++r) {
-        const size_t start = (size_t)r * cols;
-        std::vector<unsigned char> chars(screen->chars.begin() + (ptrdiff_t)start,
-                                         screen->chars.begin() + (ptrdiff_t)(start + cols));
-        std::vector<unsigned char> attrs(screen->attrs.begin() + (ptrdiff_t)start,
-                                         screen->attrs.begin() + (ptrdiff_t)(start + cols));
-        auto found = std::search(chars.begin(), chars.end(), have.begin(), have.end());
-        if (found == chars.end()) continue;
-        const size_t at = (size_t)(found - chars.begin());
-        const unsigned char attr = attrs[at];
-        chars.erase(found, found + (ptrdiff_t)have.size());
-        chars.insert(chars.begin() + (ptrdiff_t)at, want.begin(), want.end());
-        attrs.erase(attrs.begin() + (ptrdiff_t)at, attrs.begin() + (ptrdiff_t)(at + have.size()));
-        attrs.insert(attrs.begin() + (ptrdiff_t)at, want.size(), attr);
-        // A shorter text leaves blank cells at the row's end.
-        chars.resize(cols, ' ');
-        attrs.resize(cols, 0x07);
-        std::copy(chars.begin(), chars.end(), screen->chars.begin() + (ptrdiff_t)start);
-        std::copy(attrs.begin(), attrs.end(), screen->attrs.begin() + (ptrdiff_t)start);
-        if (screen->cursorRow == r && (size_t)screen->cursorCol >= at + have.size())
-            screen->cursorCol -= (int)have.size() - (int)want.size();
-    }
-}
-
-static std::vector<Scenario> DosScenarios() {
-    std::vector<Scenario> cases;
-    for (const Scenario &s : LoadScenarios())
-        if (s.RunsOnDos()) cases.push_back(s);
-    return cases;
 }
 
 // One DOSBox session for the whole table, run when a test first needs it.
@@ -153,20 +116,8 @@ TEST_P(DosboxCase, Run) {
     CallLog log;
     EXPECT_TRUE(ReadCallLog(dir + "/" EMU_CALL_LOG_NAME, &log)) << "no whole call log";
     EXPECT_EQ("", KeptTimeProblems(s, log));
-    ScreenCapture screen;
-    ASSERT_TRUE(ReadScreenDump(dir + "/SCREEN.BIN", &screen)) << "SCREEN.BIN is cut short";
-    AsGoldenVariant(&screen);
-    std::string have = FormatScreen(screen);
-    // DOSBox 0.74's teletype scroll (the path of standard output on the
-    // console) blanks the line it opens in attribute 07, where the BIOS takes
-    // the attribute under the cursor; such cases leave that row out.
-    if (s.Setting("dosbox") == "no-bottom-row") {
-        std::string want = WithoutRow(ReadFileBytes(GoldenScreenPath(s)), screen.rows - 1);
-        EXPECT_EQ(want, WithoutRow(have, screen.rows - 1)) << "bottom row left out";
-        return;
-    }
-    std::string text = CompareGolden(GoldenScreenPath(s), have);
-    EXPECT_TRUE(text.empty()) << text;
+    std::string screen = CaseScreenProblems(s, dir, true);
+    EXPECT_TRUE(screen.empty()) << screen;
 }
 
 static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
@@ -415,4 +366,75 @@ TEST(DosboxRunner, EndsAHangingSessionAtItsDeadline) {
     ASSERT_TRUE(run.started) << run.log;
     EXPECT_FALSE(run.finished);
     EXPECT_LT(run.seconds, 10);
+}
+
+// ---- A full disk image ------------------------------------------------------
+
+// DOSBox's image driver (IMGMOUNT) takes a new file's first write on a disk
+// with no free cluster and reports it whole: the directory gets the length
+// and no cluster, and the data land in a sector of the root directory. So
+// every rewrite on such a disk must end as a failed write, status 2, with
+// the disk as it was, as any other system reads it: the same files, the
+// same bytes, and a file system that checks clean.
+TEST(DosboxFullImage, EveryRewriteFailsAndKeepsTheDisk) {
+    if (!HaveMtools()) GTEST_SKIP() << "mtools is not installed";
+    ScratchDir root("emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX");
+    ASSERT_FALSE(root.path().empty());
+    typedef std::vector<std::pair<std::string, std::string>> Files;
+    const struct {
+        const char *args;
+        Files files;
+    } kRuns[] = {
+        {"/I", {{"DORINFO1.DEF", "ra3.def"}}},
+        {"/IO", {{"DORINFO1.DEF", "ra2.def"}}},
+        {"/O", {{"DORINFO1.DEF", "ra1.def"}, {"DORINFO1.$$$", "ra3.def"}}},
+        {"/R", {{"DORINFO1.DEF", "ra3.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}},
+        {"/R-", {{"DORINFO1.DEF", "ra3-R.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}},
+    };
+    fs::copy_file(EMUSHIFT_COM_PATH, root.path() + "/EMUSHIFT.COM");
+    std::string batch = "@ECHO OFF\n";
+    std::vector<FatImage> images;
+    for (size_t i = 0; i < sizeof kRuns / sizeof kRuns[0]; ++i) {
+        const std::string n = std::to_string(i + 1), drive(1, (char)('D' + i));
+        FatImage image;
+        image.path = root.path() + "/FULL" + n + ".IMG";
+        std::string why;
+        ASSERT_TRUE(MakeFloppy(image, 1440, "", &why)) << why;
+        const std::string laid = root.path() + "/LAID" + n;
+        fs::create_directory(laid);
+        Scenario s;
+        s.before = kRuns[i].files;
+        LayOutFiles(s, laid);
+        for (const auto &file : kRuns[i].files)
+            ASSERT_TRUE(CopyIn(image, laid + "/" + file.first, "/", &why)) << why;
+        ASSERT_TRUE(FillTo(image, 0, &why)) << why;
+        images.push_back(image);
+        fs::create_directory(root.path() + "/R" + n);
+        std::string status = StatusLines();
+        for (size_t at = 0; (at = status.find(">>STATUS.TXT", at)) != std::string::npos;)
+            status.replace(at, 12, ">>C:\\R" + n + "\\STATUS.TXT");
+        batch += "IMGMOUNT " + drive + " C:\\FULL" + n + ".IMG -t floppy >NUL\n" + drive + ":\n" +
+                 "C:\\EMUSHIFT.COM " + kRuns[i].args + " >C:\\R" + n + "\\STDOUT.TXT\n" + status +
+                 "C:\n";
+    }
+    DosboxResult run = RunDosbox(EMUSHIFT_DOSBOX, EMUSHIFT_DOSBOX_CONF, root.path(), batch, 60);
+    ASSERT_TRUE(run.finished) << run.log;
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(std::string("EMUSHIFT ") + kRuns[i].args + " on a full image");
+        const std::string n = std::to_string(i + 1);
+        EXPECT_EQ(2, StatusFromLevels(ReadFileBytes(root.path() + "/R" + n + "/STATUS.TXT")));
+        const std::string back = root.path() + "/BACK" + n;
+        fs::create_directory(back);
+        std::string why;
+        ASSERT_TRUE(CopyOut(images[i], {"/"}, back, &why)) << why;
+        Scenario s;
+        s.before = s.after = kRuns[i].files;
+        std::string problems = CompareFiles(s, back, {"FILLER.$$F"}, false);
+        EXPECT_EQ("", problems);
+        int status = -1;
+        std::string check = CommandOutput(std::string(EMUSHIFT_FSCK_FAT) + " -n " +
+                                              ShellQuote(images[i].path) + " 2>&1",
+                                          &status);
+        EXPECT_EQ(0, status) << "the file system is damaged:\n" << check;
+    }
 }

@@ -1,0 +1,159 @@
+// Starts MAME in a process group of its own with a scratch home, so that no
+// configuration, NVRAM or ROM of the user's is read or written, and waits.
+#include "mame_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "batch_cases.h"
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+std::string MameProgram(std::string *why) {
+    const char *set = getenv("EMUSHIFT_MAME");
+    if (set != nullptr && *set != 0) {
+        if (access(set, X_OK) == 0) return set;
+        *why = std::string("EMUSHIFT_MAME names no program: ") + set;
+        return "";
+    }
+    int status = -1;
+    std::string path = CommandOutput("PATH=$PATH:/usr/games command -v mame", &status);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+        path.pop_back();
+    if (status == 0 && !path.empty()) return path;
+    *why = "mame is not installed";
+    return "";
+}
+
+std::string XtBiosRomPath(std::string *why) {
+    const char *set = getenv("EMUSHIFT_XTBIOS");
+    const std::string dir = set != nullptr && *set != 0 ? set : "/opt/xtbios";
+    // MAME's rompath holds a directory per machine: pc/ for the BIOS, cga/
+    // for the adapter's character ROM.
+    for (const std::string &base : {dir, dir + "/roms"})
+        if (fs::exists(base + "/pc/pcxtbios31.rom")) return base;
+    *why = "no XT BIOS installed: " + dir +
+           " holds no pc/pcxtbios31.rom (set EMUSHIFT_XTBIOS to its rompath)";
+    return "";
+}
+
+std::string MameWatchScript() {
+    return EMUSHIFT_MAME_WATCH;
+}
+
+MameResult RunMame(const MameMachine &machine) {
+    MameResult result;
+    std::string why;
+    const std::string mame = MameProgram(&why), roms = XtBiosRomPath(&why);
+    if (mame.empty() || roms.empty()) {
+        result.log = why;
+        return result;
+    }
+    ScratchDir home("emushift-mame", "EMUSHIFT_KEEP_MAME");
+    if (home.path().empty()) {
+        result.log = "cannot make a scratch home";
+        return result;
+    }
+    const std::string h = home.path(), logPath = h + "/log";
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, "%d", (int)machine.emulatedSeconds);
+    // The Super PC/Turbo XT BIOS 3.1, the CGA, the XT floppy controller
+    // and its two 360 KB drives, the serial card; the keyboard, the hard
+    // disk controller and the sound card slots left empty.
+    std::vector<std::string> args = {mame,
+                                     "pc",
+                                     "-bios",
+                                     "v31",
+                                     "-rompath",
+                                     roms,
+                                     "-noreadconfig",
+                                     "-homepath",
+                                     h,
+                                     "-cfg_directory",
+                                     h + "/cfg",
+                                     "-nvram_directory",
+                                     h + "/nvram",
+                                     "-snapshot_directory",
+                                     h + "/snap",
+                                     "-diff_directory",
+                                     h + "/diff",
+                                     "-video",
+                                     "none",
+                                     "-sound",
+                                     "none",
+                                     "-nothrottle",
+                                     "-skip_gameinfo",
+                                     "-kbd",
+                                     "",
+                                     "-isa4",
+                                     "",
+                                     "-isa5",
+                                     "",
+                                     "-seconds_to_run",
+                                     seconds,
+                                     "-autoboot_script",
+                                     MameWatchScript(),
+                                     "-flop1",
+                                     machine.floppyA};
+    if (!machine.floppyB.empty()) {
+        args.push_back("-flop2");
+        args.push_back(machine.floppyB);
+    }
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    const double start = Now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        // The emulator goes when the test does, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int none = open("/dev/null", O_RDONLY);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        if (none >= 0) dup2(none, 0);
+        setenv("HOME", h.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("EMUSHIFT_MAME_END", (h + "/ended").c_str(), 1);
+        if (!machine.marks.empty()) setenv("EMUSHIFT_MAME_MARKS", machine.marks.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        result.log = "cannot fork";
+        return result;
+    }
+    setpgid(pid, pid);
+    result.started = true;
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            result.finished = WIFEXITED(status);
+            break;
+        }
+        if (Now() - start > machine.timeoutSeconds) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(20000);
+    }
+    result.seconds = Now() - start;
+    result.ended = fs::exists(h + "/ended");
+    result.log = ReadFileBytes(logPath);
+    return result;
+}
