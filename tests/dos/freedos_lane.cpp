@@ -116,7 +116,8 @@ bool LayOutCaseDisk(CaseDisk *disk, const std::vector<Scenario> &cases, const st
         disk->dirs.push_back(dir);
         batch += lines;
     }
-    batch += "CD \\\n";
+    // The last line leaves a file the host can see: the batch got to its end.
+    batch += "CD \\\nECHO end >END.TXT\n";
     if (!WriteBatch(host + "/RUN.BAT", batch)) {
         *why = "cannot write RUN.BAT";
         return false;
@@ -137,6 +138,12 @@ bool LayOutCaseDisk(CaseDisk *disk, const std::vector<Scenario> &cases, const st
         if (!SetReadOnly(disk->image, file, true, why)) return false;
     fs::remove_all(host, ignored);
     return true;
+}
+
+bool CaseDiskFinished(const CaseDisk &disk) {
+    int status = -1;
+    Mtools("mdir -b -i " + disk.image.Spec() + " ::/END.TXT", &status);
+    return status == 0;
 }
 
 bool ReadCaseDisk(const CaseDisk &disk, const std::string &to, std::string *why) {

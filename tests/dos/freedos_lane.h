@@ -56,6 +56,10 @@ bool LayOutCaseDisk(CaseDisk *disk, const std::vector<Scenario> &cases, const st
                     const std::string &scratch, std::vector<std::string> *skipped,
                     std::string *why);
 
+// True when the batch of LayOutCaseDisk got to its end (its last line
+// leaves END.TXT at the disk's root).
+bool CaseDiskFinished(const CaseDisk &disk);
+
 // Copies the case directories back into the host directory to, each as
 // to/C0001 and on.
 bool ReadCaseDisk(const CaseDisk &disk, const std::string &to, std::string *why);

@@ -103,6 +103,7 @@ TEST(FreeDosTable, RunsEveryCaseToTheEnd) {
     const Boot &boot = TableBoot();
     ASSERT_EQ("", boot.problem);
     ASSERT_TRUE(boot.run.started) << boot.run.log;
+    EXPECT_TRUE(CaseDiskFinished(boot.disk)) << "the batch did not get to its end";
     EXPECT_TRUE(boot.run.finished && boot.run.exitCode == kQemuEnded)
         << "the machine did not end by itself within the time limit (" << boot.run.seconds
         << " s): a case hangs; the first case without a SCREEN.BIN is the one\n"

@@ -101,14 +101,15 @@ static std::vector<Boot> &TableBoots() {
 }
 
 TEST(XtTable, RunsEveryCaseToTheEnd) {
+    // MAME 0.251 can crash on its way out once the floppies are written
+    // back, so the batch's own last file tells that it got to its end.
     for (const Boot &boot : TableBoots()) {
         ASSERT_EQ("", boot.problem);
         ASSERT_TRUE(boot.run.started) << boot.run.log;
-        EXPECT_TRUE(boot.run.finished && boot.run.ended)
+        EXPECT_TRUE(CaseDiskFinished(boot.disk))
             << "the machine of the cases from " << boot.disk.cases.front().name
-            << " did not end by itself (" << boot.run.seconds << " s, finished "
-            << boot.run.finished << "): a case hangs; the first case without a SCREEN.BIN is "
-            << "the one\n"
+            << " did not get to the batch's end (" << boot.run.seconds
+            << " s): a case hangs; the first case without a SCREEN.BIN is the one\n"
             << boot.run.log;
     }
 }
