@@ -126,8 +126,8 @@ enum SwapResult {
 // Crash: to is there, a name of from, or is not.
 SwapResult FileLink(const char *from, const char *to);
 
-// Puts the complete, committed file from (an ordinary file of one name, or
-// nothing is done) in place of the existing file to,
+// Puts the complete, committed file from (an ordinary, writable file of one
+// name, or nothing is done) in place of the existing file to,
 // in one step a crash cannot half-do, keeping to's directory entry: its
 // name as spelt, its permissions and owner. also (or 0) names a file that
 // may be a second name of to (FileLink made it): the swap parts them, and

@@ -148,7 +148,8 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     // copy in place through a drop file whose second name is the save file.
     struct stat st, other;
     if (lstat(from, &other) != 0) return kSwapFailed;
-    if (!S_ISREG(other.st_mode) || other.st_nlink != 1) return kSwapUnable;
+    // A read-only file would leave the drop file read-only in its place.
+    if (!S_ISREG(other.st_mode) || other.st_nlink != 1 || IsReadOnly(other)) return kSwapUnable;
     if (lstat(to, &st) != 0) return kSwapFailed;
     if (S_ISLNK(st.st_mode)) return kSwapUnable;
     if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;

@@ -171,7 +171,8 @@ SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
     // another file.
     BY_HANDLE_FILE_INFORMATION info, other;
     if (!EntryInformation(from, &other) ||
-        (other.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || other.nNumberOfLinks != 1)
+        (other.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0 ||
+        other.nNumberOfLinks != 1)
         return kSwapUnable;
     if (!EntryInformation(to, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         return kSwapFailed;
