@@ -327,11 +327,6 @@ static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
     CheckRead(input);
 }
 
-int CopyAllLines(Stream *input, Stream *output) {
-    PassPieces(input, output, 0, 0, 0);
-    return CloseSlot(input);
-}
-
 void InspectLines(Stream *input, int k, void (*inspect)()) {
     PassPieces(input, 0, k, inspect, 0);
 }

@@ -122,10 +122,6 @@ bool PieceEndsLine(const Stream *input);
 // The line loops count lines from 1; a line longer than a piece is one line.
 // A failed read of input is reported at once (CheckRead).
 
-// Copies all of input to output, closes input and returns that close's
-// result (0 on success). output stays open.
-int CopyAllLines(Stream *input, Stream *output);
-
 // Reads input up to and including line k, handing its first piece to
 // inspect while it is in LineBuffer. input stays open.
 void InspectLines(Stream *input, int k, void (*inspect)());
