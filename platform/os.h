@@ -72,9 +72,14 @@ int FileOpen(const char *name, FileMode mode);
 int FileRead(int handle, char *buffer, int capacity);
 
 // Writes length bytes. Returns the count written (short on a full disk), -1 on error.
+// Crash: bytes written over a file's own bytes in place (kFileUpdate, the
+// length unchanged) are old or new a 512-byte sector at a time, as the disk
+// writes a sector whole; bytes past the old end are there or not. Nothing
+// of it is sure to be kept before FileCommit.
 int FileWrite(int handle, const char *data, int length);
 
-// Moves the read position to offset bytes from the start. Returns 0 on success.
+// Moves the read and write position to offset bytes from the start.
+// Returns 0 on success.
 int FileSeek(int handle, long offset);
 
 // Closes the handle. Returns 0 on success.
@@ -86,8 +91,16 @@ bool FileIsDevice(int handle);
 // Makes what was written to the open file durable: once it returns 0, a
 // crash or a power cut leaves the file's data and length as written (Linux:
 // fsync; Windows: FlushFileBuffers; DOS 3.30 and later: function 68h, older
-// DOS: a duplicate handle closed). Returns 0 on success.
+// DOS: a duplicate handle closed; then on DOS a disk cache that holds writes
+// back is told to write out). Returns 0 on success.
 int FileCommit(int handle);
+
+// FileCommit, then FileClose, in one call, so that a host whose close writes
+// the file out anyway (DOS: the close writes its buffers and its directory
+// entry, as function 68h does) writes it once. Returns 0 when the file is
+// durable and closed; the handle is closed either way.
+// Crash: as FileCommit.
+int FileCommitAndClose(int handle);
 
 // Cuts the file open for writing at its current position (DOS: a write of
 // no bytes). Returns 0 on success.
@@ -139,9 +152,18 @@ SwapResult FileLink(const char *from, const char *to);
 // new text or is gone.
 SwapResult FileSwapIn(const char *from, const char *to, const char *also);
 
+// True where a file written over in place (kFileUpdate), given its time by
+// FileSetTime and closed by FileCommitAndClose never shows its new bytes
+// with another time, whatever stops the process (DOS: the directory entry,
+// time and all, goes out only at the close). Where false, the new bytes
+// carry the time of their write until FileSetTime.
+bool FileInPlaceKeepsTime();
+
 // Makes the entries of the current directory durable: what was created,
-// renamed or deleted there since (Linux: fsync of the directory; DOS:
-// function 0Dh, which writes out every buffer). Returns 0 on success.
+// renamed or deleted there since (Linux: fsync of the directory; DOS: the
+// kernel wrote them out before those calls returned, and a disk cache that
+// holds writes back, SMARTDRV 4 and later, is told to write out). Returns 0
+// on success.
 int FileSyncDirectory();
 
 // A file's date and time of last change in the host's own form (DOS: the

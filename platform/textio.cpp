@@ -19,11 +19,13 @@ struct Stream {
     bool crStored;  // keepEnds: the byte stored last was a kept CR
     bool crLf;      // the last line read whole ended in CR LF
     bool keepTime;
-    FileTime time;   // given to the file when it is finished or closed
-    long written;    // bytes the host took
-    Stream *against; // a comparison: what the bytes written are held to
-    int start;       // next unread byte in buffer
-    int fill;        // bytes held in buffer
+    FileTime time;               // given to the file when it is finished or closed
+    long written;                // bytes the host took; a comparison's bytes compared
+    Stream *against;             // a comparison: what the bytes written are held to
+    int differences;             // a comparison's bytes that differed, up to two
+    StreamDifference difference; // the first of them
+    int start;                   // next unread byte in buffer
+    int fill;                    // bytes held in buffer
     char buffer[EMU_STREAM_BUFFER];
 };
 
@@ -51,6 +53,8 @@ Stream *StreamCompareTo(Stream *against) {
     stream->writing = false;
     stream->failed = false;
     stream->against = against;
+    stream->written = 0;
+    stream->differences = 0;
     return stream;
 }
 
@@ -209,8 +213,19 @@ static const char *Find(const char *from, const char *to, char byte) {
     return found != 0 ? (const char *)found : to;
 }
 
+// Notes the differences in a span of a comparison: the first is kept, with
+// where it lies; a second marks the comparison failed.
+static void NoteDifferences(Stream *stream, const char *held, const char *data, int count) {
+    for (int i = 0; i < count && !stream->failed; ++i) {
+        if (held[i] == data[i]) continue;
+        if (stream->differences++ > 0) stream->failed = true;
+        stream->difference.offset = stream->written + i;
+        stream->difference.byte = data[i];
+    }
+}
+
 // Holds data against the next bytes of the comparison's file, a block at a
-// time; a difference, or the file's end, marks the comparison failed.
+// time; a second difference, or the file's end, marks the comparison failed.
 static void CompareAgainst(Stream *stream, const char *data, int length) {
     Stream *against = stream->against;
     while (length > 0 && !stream->failed) {
@@ -225,7 +240,8 @@ static void CompareAgainst(Stream *stream, const char *data, int length) {
         unsigned char differ = 0;
         for (int i = 0; i < count; ++i)
             differ |= (unsigned char)(held[i] ^ data[i]);
-        if (differ != 0) stream->failed = true;
+        if (differ != 0) NoteDifferences(stream, held, data, count);
+        stream->written += count;
         against->start += count;
         data += count;
         length -= count;
@@ -340,10 +356,20 @@ int StreamReadByteAt(Stream *stream, long offset) {
     return (unsigned char)byte;
 }
 
+int StreamCloseComparison(Stream *stream, StreamDifference *difference) {
+    stream->inUse = false;
+    // Bytes left in the file are a difference of length.
+    if (stream->failed || Refill(stream->against) || stream->differences > 1) return -1;
+    if (stream->differences == 0) return 0;
+    *difference = stream->difference;
+    difference->length = stream->written;
+    return 1;
+}
+
 int StreamClose(Stream *stream) {
     if (stream->against != 0) {
-        stream->inUse = false;
-        return !stream->failed && !Refill(stream->against) ? 0 : -1;
+        StreamDifference difference;
+        return StreamCloseComparison(stream, &difference) == 0 ? 0 : -1;
     }
     if (stream->writing && stream->fill > 0) FlushBlock(stream);
     bool writeFailed = stream->writing && stream->failed;
@@ -359,11 +385,18 @@ int StreamFinish(Stream *stream, const char *name) {
     if (stream->inPlace && (failed || FileTruncate(stream->handle) != 0)) failed = true;
     // The cut and the writes come first: either would date the file anew.
     if (stream->keepTime) FileSetTime(stream->handle, &stream->time);
-    if (FileCommit(stream->handle) != 0) failed = true;
     long written = stream->written;
-    if (FileClose(stream->handle) != 0) failed = true;
+    if (FileCommitAndClose(stream->handle) != 0) failed = true;
     stream->inUse = false;
     return !failed && FileLength(name) == written ? 0 : -1;
+}
+
+int StreamFinishPatched(Stream *stream, const StreamDifference *difference, const char *name) {
+    stream->failed = FileSeek(stream->handle, difference->offset) != 0;
+    stream->written = difference->length;
+    stream->fill = 0;
+    if (!stream->failed) WriteOut(stream->handle, &difference->byte, 1, &stream->failed);
+    return StreamFinish(stream, name);
 }
 
 static void StdoutFlush() {

@@ -59,6 +59,19 @@ const char *StreamLineEnd(const Stream *stream);
 // no stream slot is free.
 Stream *StreamCompareTo(Stream *against);
 
+// Where the bytes a comparison was given differ from its file's in one
+// byte alone, the file's length being theirs: that byte.
+struct StreamDifference {
+    long length; // the bytes compared: the length of both
+    long offset; // where the byte lies, from the start
+    char byte;   // what the comparison was given there
+};
+
+// Closes a comparison as StreamClose does. Returns 0 when every byte agreed
+// and against had no more, 1 when they differ in one byte alone, which
+// difference then names, and -1 otherwise (or after a failed read).
+int StreamCloseComparison(Stream *stream, StreamDifference *difference);
+
 // Reads the date and time of the stream's file into time. False when the
 // host cannot tell.
 bool StreamGetTime(const Stream *stream, FileTime *time);
@@ -85,11 +98,17 @@ int StreamReadByteAt(Stream *stream, long offset);
 int StreamClose(Stream *stream);
 
 // Ends a written file for good: writes out what is held, cuts an "o" file
-// where it ends, gives it its kept time, commits it (FileCommit) and closes
-// it. Returns 0 when all of that succeeded and, read back after the close,
+// where it ends, gives it its kept time, commits and closes it
+// (FileCommitAndClose). Returns 0 when all of that succeeded and, read back after the close,
 // the file holds as many bytes as were written (a disk that takes a write
 // it cannot keep shows here); -1 otherwise. The slot is free either way.
 int StreamFinish(Stream *stream, const char *name);
+
+// Writes difference's byte over the byte at its offset in the file of a
+// "u" stream, in place, and ends the file as StreamFinish does, its length
+// to read back being difference's. Returns 0 when all of that succeeded;
+// -1 otherwise. The slot is free either way.
+int StreamFinishPatched(Stream *stream, const StreamDifference *difference, const char *name);
 
 // Writes text to standard output in text mode: unbuffered when it is a
 // device, in blocks when it is redirected to a file or pipe.

@@ -139,6 +139,20 @@ int FileRead(int handle, char *buffer, int capacity) {
     return Dos(0x3F00, handle, (unsigned short)capacity, Near(buffer));
 }
 
+// A new file's first bytes, fewer than a sector, as a whole sector cut back
+// to length: DOS writes a whole sector straight to the disk, where part of
+// one is read from the disk first, a turn of a floppy for nothing.
+enum { kSectorSize = 512 };
+static char sector[kSectorSize];
+static int WriteFirstSector(int handle, const char *data, int length) {
+    for (int i = 0; i < kSectorSize; ++i)
+        sector[i] = i < length ? data[i] : '\0';
+    int wrote = Dos(0x4000, handle, kSectorSize, Near(sector));
+    if (wrote < length) return wrote;
+    if (FileSeek(handle, length) != 0 || FileTruncate(handle) != 0) return -1;
+    return length;
+}
+
 int FileWrite(int handle, const char *data, int length) {
     // A write of no bytes would cut the file at the current position.
     if (length <= 0) return 0;
@@ -149,6 +163,7 @@ int FileWrite(int handle, const char *data, int length) {
     if (handle >= 0 && handle < kHandles && unwritten[handle]) {
         unwritten[handle] = false;
         if (DiskFull()) return 0;
+        if (length < kSectorSize) return WriteFirstSector(handle, data, length);
     }
     return Dos(0x4000, handle, (unsigned short)length, Near(data));
 }
@@ -171,12 +186,35 @@ bool FileIsDevice(int handle) {
     return (regs.dx & 0x80) != 0;
 }
 
+// A disk cache that holds writes back (SMARTDRV 4 and later, PC-Cache 8)
+// writes out all it holds. Its check comes first, with the word that keeps
+// DoubleSpace from ending a program that asks without SMARTDRV there.
+static void FlushDiskCache() {
+    CallRegs regs = {0x4A10, 0, 0xEBAB, 0, 0};
+    DosInt2F(&regs);
+    if (regs.ax != 0xBABE) return;
+    CallRegs flush = {0x4A10, 0x0001, 0, 0, 0};
+    DosInt2F(&flush);
+}
+
 int FileCommit(int handle) {
     // Function 68h came with DOS 3.30; before it (it fails there), closing
     // a duplicate of the handle writes the file out and updates its entry.
-    if (Dos(0x6800, handle, 0, 0) >= 0) return 0;
-    int copy = Dos(0x4500, handle, 0, 0);
-    return copy < 0 ? -1 : FileClose(copy);
+    int committed = Dos(0x6800, handle, 0, 0) >= 0 ? 0 : -1;
+    if (committed != 0) {
+        int copy = Dos(0x4500, handle, 0, 0);
+        committed = copy < 0 ? -1 : FileClose(copy);
+    }
+    FlushDiskCache();
+    return committed;
+}
+
+int FileCommitAndClose(int handle) {
+    // The close writes out the file's buffers and updates its entry: all a
+    // commit does, and what a commit before DOS 3.30 relies on.
+    int closed = FileClose(handle);
+    FlushDiskCache();
+    return closed;
 }
 
 int FileTruncate(int handle) {
@@ -227,9 +265,19 @@ SwapResult FileSwapIn(const char *, const char *, const char *) {
     return kSwapUnable;
 }
 
+bool FileInPlaceKeepsTime() {
+    // The time set goes into the entry that the close writes; until then the
+    // entry on the disk holds the old one.
+    return true;
+}
+
 int FileSyncDirectory() {
-    // Function 0Dh writes out every buffer DOS holds, directory sectors too.
-    Dos(0x0D00, 0, 0, 0);
+    // DOS writes a directory change out before the call that makes it
+    // returns: MS-DOS flushes the drive's buffers at the end of every
+    // create, rename and delete, FreeDOS at every directory write. Only a
+    // cache below it may still hold it. (Function 0Dh would write nothing
+    // more, and drops every buffer, so that the next step reads again.)
+    FlushDiskCache();
     return 0;
 }
 
