@@ -176,7 +176,7 @@ void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output)) {
         FailStep(" ooops, couldn't write the %s file!\r\n\a\n", WorkFileName);
 }
 
-void KeepDropFileAsSaveFile() {
+Stream *KeepDropFileAsSaveFile() {
     // The old save file is of an earlier caller; until the new one has its
     // name, the drop file itself still holds the text it keeps.
     if (FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
@@ -184,15 +184,51 @@ void KeepDropFileAsSaveFile() {
     // copy is made whole and durable under the work file's name first.
     SwapResult linked = FileLink(DropFileName, SaveFileName);
     if (linked == kSwapFailed) FailStep(kCreateFailed, SaveFileName);
+    Stream *bytes = 0;
     if (linked == kSwapUnable) {
-        Stream *bytes = OpenOrFail(DropFileName, "rb", kOpenFailed);
+        bytes = OpenOrFail(DropFileName, "rb", kOpenFailed);
         WriteWorkFile(bytes, 0, 0);
-        CloseOrFail(bytes, DropFileName);
         if (FileRename(WorkFileName, SaveFileName) != 0) FailStep(kNotUpdated, SaveFileName);
         workMade = 'n';
     }
     saveMade = 'y';
     if (FileSyncDirectory() != 0) FailStep(kDirectoryNotKept, 0);
+    return bytes;
+}
+
+bool PatchedDropFile(Stream *bytes, int k, bool (*replace)(Stream *output)) {
+    // Where a crash could leave the new code with the time of its write,
+    // only a pending file, which the next run finishes, keeps the time.
+    if (!FileInPlaceKeepsTime()) {
+        CloseOrFail(bytes, DropFileName);
+        return false;
+    }
+    if (StreamRewind(bytes) != 0) FailStep(kOpenFailed, DropFileName);
+    Stream *change = StreamCompareTo(bytes);
+    CopyWithLineReplaced(DropStream, change, k, replace);
+    StreamDifference difference;
+    int differ = StreamCloseComparison(change, &difference);
+    CheckRead(bytes);
+    CloseOrFail(bytes, DropFileName);
+    // Nothing to write: the drop file holds the new text already.
+    if (differ == 0) {
+        CloseOrFail(DropStream, DropFileName);
+        return true;
+    }
+    if (differ != 1) {
+        StreamRewind(DropStream);
+        CheckRead(DropStream);
+        return false;
+    }
+    // From here the save file is this run's result too: it holds the old
+    // text, whatever the write leaves of the drop file.
+    saveMade = 'n';
+    if (dropFileTimeKnown) StreamKeepTime(DropStream, &dropFileTime);
+    Stream *drop = DropStream;
+    DropStream = 0;
+    if (StreamFinishPatched(drop, &difference, DropFileName) != 0)
+        ReportTextKept(DropFileName, SaveFileName);
+    return true;
 }
 
 // Copies the whole pending file over target in place and deletes it, giving

@@ -75,8 +75,21 @@ void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output));
 // Makes SaveFileName hold the drop file's bytes as they are, whole and
 // durable, in place of any save file there: a second name of the drop file
 // where the host has them, else a copy. A later failure of the run takes it
-// away again.
-void KeepDropFileAsSaveFile();
+// away again. Returns, where it made a copy, the drop file's bytes ("rb",
+// read to the end) for PatchedDropFile, else 0.
+Stream *KeepDropFileAsSaveFile();
+
+// Where the host writes a file over in place with its time whole
+// (FileInPlaceKeepsTime) and the new text (DropStream's, from its start,
+// with replace standing for line k as in CopyWithLineReplaced) differs from
+// the drop file's bytes in one byte alone, writes that byte over the drop
+// file in place, which keeps its noted time, and returns true: one sector
+// written, no new file; where they agree, true with nothing written. A save
+// file that holds the old text, or the new, must be durable before.
+// Otherwise returns false with nothing written and DropStream read from the
+// start again. bytes is closed either way; a failed write is reported, the
+// save file kept, and ends with 2.
+bool PatchedDropFile(Stream *bytes, int k, bool (*replace)(Stream *output));
 
 // Puts the finished work file in place of the drop file; DropStream must
 // be closed. Where the host swaps it in at once, that is all. Elsewhere it

@@ -61,7 +61,7 @@ static bool WriteLoweredCode(Stream *output) {
 static bool savedCodeLowers;
 static bool WriteSavedCodeLowered(Stream *output) {
     savedCodeLowers = LineBuffer[0] == '3' || LineBuffer[0] == '2';
-    char code = LineBuffer[0] == '3' ? '1' : LineBuffer[0] == '2' ? '0' : 0x1A;
+    char code = LineBuffer[0] == '3' ? '1' : LineBuffer[0] == '2' ? '0' : '\x1A';
     StreamWrite(output, &code, 1);
     WriteLineEnd(SaveStream, output);
     return false;
@@ -104,12 +104,16 @@ void DowngradeEmulation() {
         return;
     }
     // The save file is whole and durable before the drop file changes.
-    if (OptionFlags.discardSaveFile != 'y') KeepDropFileAsSaveFile();
+    Stream *bytes = OptionFlags.discardSaveFile != 'y' ? KeepDropFileAsSaveFile() : 0;
     StreamRewind(DropStream);
     CheckRead(DropStream);
-    WriteWorkFile(DropStream, 10, WriteLoweredCode);
-    CloseOrFail(DropStream, DropFileName);
-    PutWorkFileInPlace();
+    // A copy of the old text, kept apart, lets a new code of the same length
+    // go straight over the old one.
+    if (bytes == 0 || !PatchedDropFile(bytes, 10, WriteLoweredCode)) {
+        WriteWorkFile(DropStream, 10, WriteLoweredCode);
+        CloseOrFail(DropStream, DropFileName);
+        PutWorkFileInPlace();
+    }
     // An earlier caller's save file is of no use to this one's /O.
     if (OptionFlags.discardSaveFile == 'y' && FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
     ExitStatus = 0;

@@ -91,9 +91,15 @@ void RestoreEmulation() {
 
     OpenDropFile();
     if (!SwappedSaveFileIn()) {
-        WriteWorkFile(DropStream, 10, WriteSavedLine);
-        CloseOrFail(DropStream, DropFileName);
-        PutWorkFileInPlace();
+        // The save file holds the text this gives back, whatever a crash
+        // does to the drop file: a code that changes alone goes over the
+        // drop file's in place.
+        if (!FileInPlaceKeepsTime() ||
+            !PatchedDropFile(OpenOrFail(DropFileName, "rb", kOpenFailed), 10, WriteSavedLine)) {
+            WriteWorkFile(DropStream, 10, WriteSavedLine);
+            CloseOrFail(DropStream, DropFileName);
+            PutWorkFileInPlace();
+        }
         // Only now is the code back where it belongs: the save file may go.
         // One that a crash brought back would only give the same code again.
         DeleteOrFail(SaveFileName);

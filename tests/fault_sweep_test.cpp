@@ -372,9 +372,11 @@ TEST_P(FullDiskTest, ShowsAsAFailedWriteAndLosesNothing) {
     EXPECT_EQ(0u, files.count("DORINFO1.$$R") + files.count("DORINFO1.$$C"));
 }
 
-// A drop file of ten pages, so that one copy fits where two do not.
-std::string PaddedDrop() {
+// A drop file of ten pages, so that one copy fits where two do not; its
+// line 10 as code (with its line end), or else ra3.def's.
+std::string PaddedDrop(const char *code = 0) {
     std::string drop = FixtureBytes("ra3.def");
+    if (code != 0) drop.replace(drop.find("\r\n3\r\n") + 2, 3, code);
     for (int i = 0; i < 5000; ++i)
         drop += "padding\r\n";
     return drop;
@@ -386,11 +388,58 @@ std::vector<FullDiskCase> FullDiskCases() {
     return {
         {"downgrade-no-room", {"/I"}, ra3, "", false, kNoWork, false},
         {"errorfree-no-room", {"/R"}, ra3, "", false, kNoWork, false},
-        {"restore-no-room", {"/O"}, FixtureBytes("ra1-R.def"), ra3, false, kNoWork, false},
-        // Where the save file is a copy, it fits and the lowered text does
-        // not: the save file made goes again.
-        {"downgrade-no-room-to-rewrite", {"/I"}, PaddedDrop(), "", true, kNoWork, true},
+        {"restore-no-room",
+         {"/O"},
+         FixtureBytes("ra1-R.def"),
+         FixtureBytes("ra3-more.def"),
+         false,
+         kNoWork,
+         false},
+        // Where the save file is a copy, it fits and the lowered text, which
+        // drops the rest of line 10, does not: the save file made goes again.
+        {"downgrade-no-room-to-rewrite",
+         {"/I"},
+         PaddedDrop("3 ANSI/AVATAR\r\n"),
+         "",
+         true,
+         kNoWork,
+         true},
     };
+}
+
+// A code that changes alone goes over the old one in place: /I needs room
+// for its save file (a copy) and nothing more, /O none at all.
+TEST(FullDisk, CodeChangedInPlaceNeedsNoRoomPastTheSaveFile) {
+    std::string ra3 = PaddedDrop(), ra1 = ra3;
+    ra1[ra3.find("\r\n3\r\n") + 2] = '1';
+    const struct {
+        int status;
+        const char *args;
+        std::string drop, save, dropAfter, saveAfter;
+        bool roomForCopy;
+    } kRuns[] = {
+        {0, "/I", ra3, "", ra1, ra3, true},
+        {3, "/O", ra1, ra3, ra3, "", false},
+    };
+    for (const auto &run : kRuns) {
+        SCOPED_TRACE(run.args);
+        TempDir dir;
+        SmallDisk disk(dir.path() + "/disk");
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+        std::string work = dir.path() + "/disk";
+        WriteFileBytes(work + "/DORINFO1.DEF", run.drop);
+        if (!run.save.empty()) WriteFileBytes(work + "/DORINFO1.$$$", run.save);
+        ASSERT_TRUE(
+            disk.FillLeaving(run.roomForCopy ? ((off_t)ra3.size() + 4095) / 4096 * 4096 : 0));
+        TestHostSettings host;
+        host.swapUnable = true;
+        RunResult result = RunProgramIn({run.args}, host, work, dir.path());
+        EXPECT_EQ(run.status, result.status);
+        std::map<std::string, std::string> files = FilesIn(work);
+        EXPECT_EQ(Escape(run.dropAfter), Escape(files["DORINFO1.DEF"]));
+        EXPECT_EQ(Escape(run.saveAfter), Escape(files["DORINFO1.$$$"]));
+        EXPECT_EQ(0u, files.count("DORINFO1.$$R") + files.count("DORINFO1.$$C"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmpfs, FullDiskTest, testing::ValuesIn(FullDiskCases()),

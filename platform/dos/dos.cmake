@@ -12,10 +12,11 @@ set(EMUSHIFT_COM ${CMAKE_BINARY_DIR}/EMUSHIFT.COM)
 # Its link map, which emushift_dos_program writes beside its ELF file.
 set(EMUSHIFT_COM_MAP ${EMUSHIFT_DOS_OBJ_DIR}/emushift.elf.map)
 set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
-# The largest .COM either program may grow to: 18 KB. The file steps that
+# The largest .COM either program may grow to: 19 KB. The file steps that
 # no crash can half-do (commit, the in-place copy and its finishing by the
-# next run, the length read back) took the 386 image past the 16 KB it had.
-set(EMUSHIFT_COM_LIMIT 18432)
+# next run, the length read back) took the 386 image past the 16 KB it had,
+# and the code written over the old one in place past 18 KB.
+set(EMUSHIFT_COM_LIMIT 19456)
 
 # Real-mode code from a 32-bit compiler: no library, no unwinding, no
 # run-time support. Every 32-bit operation costs a prefix byte in 16-bit

@@ -373,7 +373,8 @@ TEST(DosboxRunner, EndsAHangingSessionAtItsDeadline) {
 // DOSBox's image driver (IMGMOUNT) takes a new file's first write on a disk
 // with no free cluster and reports it whole: the directory gets the length
 // and no cluster, and the data land in a sector of the root directory. So
-// every rewrite on such a disk must end as a failed write, status 2, with
+// every rewrite on such a disk that needs a new file must end as a failed
+// write, status 2, with
 // the disk as it was, as any other system reads it: the same files, the
 // same bytes, and a file system that checks clean.
 TEST(DosboxFullImage, EveryRewriteFailsAndKeepsTheDisk) {
@@ -387,7 +388,8 @@ TEST(DosboxFullImage, EveryRewriteFailsAndKeepsTheDisk) {
     } kRuns[] = {
         {"/I", {{"DORINFO1.DEF", "ra3.def"}}},
         {"/IO", {{"DORINFO1.DEF", "ra2.def"}}},
-        {"/O", {{"DORINFO1.DEF", "ra1.def"}, {"DORINFO1.$$$", "ra3.def"}}},
+        // A code with more on its line: the restored text needs a new file.
+        {"/O", {{"DORINFO1.DEF", "ra1.def"}, {"DORINFO1.$$$", "ra3-more.def"}}},
         {"/R", {{"DORINFO1.DEF", "ra3.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}},
         {"/R-", {{"DORINFO1.DEF", "ra3-R.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}},
     };

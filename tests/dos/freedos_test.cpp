@@ -393,9 +393,11 @@ TEST(FreeDosFullDisk, EveryStepOfEveryRewriteFailsWholeOrSucceeds) {
             EXPECT_EQ(r.status, got);
             EXPECT_EQ("", FilesProblems(p.left, r.done));
         }
-        // No room at all fails every rewrite; ten clusters are room for all.
+        // No room at all fails every rewrite that makes a new file; /O puts
+        // the code back over the old one and needs none. Ten clusters are
+        // room for all.
         if (p.free == 0) {
-            EXPECT_EQ(2, got);
+            EXPECT_EQ(r.args == "/O" ? r.status : 2, got);
         }
         if (p.free == 10) {
             EXPECT_EQ(r.status, got);
