@@ -19,6 +19,8 @@ struct Stream {
     bool crStored;  // keepEnds: the byte stored last was a kept CR
     bool crLf;      // the last line read whole ended in CR LF
     bool keepTime;
+    bool fromStart;              // reading: nothing read since the open or the rewind
+    bool whole;                  // reading: the buffer holds the file from start to end
     FileTime time;               // given to the file when it is finished or closed
     long written;                // bytes the host took; a comparison's bytes compared
     Stream *against;             // a comparison: what the bytes written are held to
@@ -75,6 +77,7 @@ Stream *StreamOpen(const char *name, const char *mode) {
     stream->keepTime = false;
     stream->written = 0;
     stream->against = 0;
+    stream->whole = false;
     StreamRewind(stream);
     return stream;
 }
@@ -86,7 +89,11 @@ int StreamRewind(Stream *stream) {
     stream->crStored = false;
     stream->crLf = true;
     stream->start = 0;
+    // A file the buffer holds whole is read again from there: a second look
+    // at a drop file costs no read of the disk.
+    if (stream->whole) return 0;
     stream->fill = 0;
+    stream->fromStart = true;
     stream->failed = FileSeek(stream->handle, 0) != 0;
     return stream->failed ? -1 : 0;
 }
@@ -98,9 +105,18 @@ const char *StreamLineEnd(const Stream *stream) {
 // Refills the buffer once it is used up; false when no data is left.
 static bool Refill(Stream *stream) {
     if (stream->start < stream->fill) return true;
+    // Past a file held whole there is nothing more, and the bytes stay for
+    // a rewind.
+    if (stream->whole) {
+        stream->pendingCr = false;
+        return false;
+    }
     int got = FileRead(stream->handle, stream->buffer, EMU_STREAM_BUFFER);
     stream->start = 0;
     stream->fill = got > 0 ? got : 0;
+    // A read that comes short ends the file.
+    stream->whole = stream->fromStart && got >= 0 && got < EMU_STREAM_BUFFER;
+    stream->fromStart = false;
     if (got < 0) stream->failed = true;
     if (got <= 0) stream->pendingCr = false;
     return got > 0;
@@ -342,6 +358,7 @@ int StreamTakeAccess(Stream *stream, const Stream *like) {
 int StreamReadByteAt(Stream *stream, long offset) {
     stream->start = 0;
     stream->fill = 0;
+    stream->whole = stream->fromStart = false;
     if (FileSeek(stream->handle, offset) != 0) {
         stream->failed = true;
         return -1;
@@ -392,10 +409,19 @@ int StreamFinish(Stream *stream, const char *name) {
 }
 
 int StreamFinishPatched(Stream *stream, const StreamDifference *difference, const char *name) {
-    stream->failed = FileSeek(stream->handle, difference->offset) != 0;
+    // A file the buffer holds whole goes out whole, in one write that needs
+    // nothing read first; any other gets its one byte.
+    bool whole = stream->whole && stream->fill == difference->length;
+    if (whole) stream->buffer[difference->offset] = difference->byte;
+    stream->failed = FileSeek(stream->handle, whole ? 0 : difference->offset) != 0;
+    if (!stream->failed) {
+        if (whole)
+            WriteOut(stream->handle, stream->buffer, stream->fill, &stream->failed);
+        else
+            WriteOut(stream->handle, &difference->byte, 1, &stream->failed);
+    }
     stream->written = difference->length;
     stream->fill = 0;
-    if (!stream->failed) WriteOut(stream->handle, &difference->byte, 1, &stream->failed);
     return StreamFinish(stream, name);
 }
 

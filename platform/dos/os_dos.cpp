@@ -103,9 +103,11 @@ static int Dos(unsigned short ax, int bx, unsigned short cx, unsigned short dx) 
     return DosCall(&regs);
 }
 
-// The handles of files this run created and has not written yet.
+// What the run's handles are open for: a file created and not written yet,
+// a file written over in place, or anything else.
 enum { kHandles = 32 };
-static bool unwritten[kHandles];
+enum HandleUse { kOtherUse, kCreatedUse, kUpdateUse };
+static unsigned char handleUse[kHandles];
 
 // DOS has no links: the program's own files are created like any other. A
 // device driver's name opens as the device, which is no file of ours.
@@ -122,8 +124,21 @@ int FileOpen(const char *name, FileMode mode) {
         FileClose(handle);
         return -1;
     }
-    if (handle >= 0 && handle < kHandles) unwritten[handle] = function == 0x3C00;
+    if (handle >= 0 && handle < kHandles)
+        handleUse[handle] = (unsigned char)(function == 0x3C00   ? kCreatedUse
+                                            : function == 0x3D22 ? kUpdateUse
+                                                                 : kOtherUse);
     return handle;
+}
+
+// True under DOSBox (and the emulators grown from it), whose BIOS names it
+// at F000:E061 ("DOSBox FakeBIOS v1.0").
+static bool UnderDosbox() {
+    static const char kName[] = "DOSBox";
+    for (int i = 0; kName[i] != 0; ++i)
+        if (DosPeekByte(0xF000, (unsigned short)(0xE061 + i)) != (unsigned char)kName[i])
+            return false;
+    return true;
 }
 
 // True when the current drive has no free cluster (function 36h: AX the
@@ -139,12 +154,14 @@ int FileRead(int handle, char *buffer, int capacity) {
     return Dos(0x3F00, handle, (unsigned short)capacity, Near(buffer));
 }
 
-// A new file's first bytes, fewer than a sector, as a whole sector cut back
-// to length: DOS writes a whole sector straight to the disk, where part of
-// one is read from the disk first, a turn of a floppy for nothing.
+// Bytes from a file's start to its end or past it, fewer than a sector,
+// go out as a whole sector cut back to their length: DOS writes a whole
+// sector straight to the disk, where part of one is read from the disk
+// first, a turn of a floppy for nothing. The file's entry holds its old
+// length until the close, so a crash leaves no more of it than before.
 enum { kSectorSize = 512 };
 static char sector[kSectorSize];
-static int WriteFirstSector(int handle, const char *data, int length) {
+static int WriteWholeSector(int handle, const char *data, int length) {
     for (int i = 0; i < kSectorSize; ++i)
         sector[i] = i < length ? data[i] : '\0';
     int wrote = Dos(0x4000, handle, kSectorSize, Near(sector));
@@ -153,18 +170,35 @@ static int WriteFirstSector(int handle, const char *data, int length) {
     return length;
 }
 
+// True when a write of length bytes on handle, open to be written over in
+// place, covers the file from its start to its end (function 42h tells the
+// position and the length; nothing is read from the disk).
+static bool CoversWholeFile(int handle, int length) {
+    CallRegs at = {0x4201, (unsigned short)handle, 0, 0, 0};
+    if (DosInt21(&at) || at.ax != 0 || at.dx != 0) return false;
+    CallRegs end = {0x4202, (unsigned short)handle, 0, 0, 0};
+    bool failed = DosInt21(&end);
+    if (FileSeek(handle, 0) != 0) return false;
+    return !failed && end.dx == 0 && end.ax <= (unsigned short)length;
+}
+
 int FileWrite(int handle, const char *data, int length) {
     // A write of no bytes would cut the file at the current position.
     if (length <= 0) return 0;
+    int use = kOtherUse;
+    if (handle >= 0 && handle < kHandles) use = handleUse[handle];
     // A new file's first write needs a cluster. On a disk with none, DOS
     // writes nothing and says so, but DOSBox's image driver gives the file
     // the length and no cluster, puts the data into the root directory and
-    // reports them written: ask first, and write nothing either way.
-    if (handle >= 0 && handle < kHandles && unwritten[handle]) {
-        unwritten[handle] = false;
-        if (DiskFull()) return 0;
-        if (length < kSectorSize) return WriteFirstSector(handle, data, length);
+    // reports them written: there, ask first, and write nothing either way.
+    // (Elsewhere the count would cost a read of the whole FAT.)
+    if (use == kCreatedUse) {
+        handleUse[handle] = kOtherUse;
+        if (UnderDosbox() && DiskFull()) return 0;
+        if (length < kSectorSize) return WriteWholeSector(handle, data, length);
     }
+    if (use == kUpdateUse && length < kSectorSize && CoversWholeFile(handle, length))
+        return WriteWholeSector(handle, data, length);
     return Dos(0x4000, handle, (unsigned short)length, Near(data));
 }
 

@@ -86,8 +86,10 @@ target_link_libraries(emushift_8086_isa_tests PRIVATE emushift_scenario GTest::g
 target_compile_options(emushift_8086_isa_tests PRIVATE ${EMUSHIFT_WARNINGS})
 target_compile_definitions(emushift_8086_isa_tests PRIVATE
   EMUSHIFT_OBJDUMP="${EMUSHIFT_OBJDUMP}"
-  EMUSHIFT_COM_8086_PATH="${EMUSHIFT_COM_8086}"
+  EMUSHIFT_COM_8086_PATH="${EMUSHIFT_8086_IMAGE}"
   EMUSHIFT_COM_8086_MAP="${EMUSHIFT_8086_MAP}"
+  EMUSHIFT_UNPACKER_PATH="${EMUSHIFT_8086_UNPACKER}"
+  EMUSHIFT_UNPACKER_MAP="${EMUSHIFT_8086_UNPACKER_MAP}"
   EMUSHIFT_COM_386_PATH="${EMUSHIFT_COM}"
   EMUSHIFT_COM_386_MAP="${EMUSHIFT_COM_MAP}")
 add_dependencies(emushift_8086_isa_tests emushift_com_8086 emushift_com)

@@ -1,4 +1,5 @@
-// The 8086 EMUSHIFT.COM holds only 8086 instructions: its code range, taken
+// The 8086 EMUSHIFT.COM holds only 8086 instructions: its code range (the
+// program as linked, and the unpacker in front of it once packed), taken
 // from the link map, disassembled as 8086 code shows no 80186, 80286 or
 // 80386 instruction, no operand- or address-size prefix (66h, 67h), no FS or
 // GS prefix (64h, 65h), no 0Fh opcode and no 32-bit register. The same check
@@ -138,6 +139,26 @@ TEST(Isa8086, The8086ProgramHoldsOnly8086Instructions) {
     for (size_t i = 0; i < found.size() && i < 20; ++i)
         list += found[i] + "\n";
     EXPECT_TRUE(found.empty()) << found.size() << " instructions are not 8086 code:\n" << list;
+}
+
+// The unpacker's code starts at its symbol entry (its lengths and message
+// come first) and runs to the end of the file.
+TEST(Isa8086, TheUnpackerHoldsOnly8086Instructions) {
+    std::smatch m;
+    const std::string map = ReadFileBytes(EMUSHIFT_UNPACKER_MAP);
+    ASSERT_TRUE(
+        std::regex_search(map, m, std::regex(R"([0-9a-fA-F]{4}:([0-9a-fA-F]{4})[*+ ]+entry\b)")))
+        << "no entry in " << EMUSHIFT_UNPACKER_MAP;
+    CodeRange range;
+    range.start = std::stoul(m[1].str(), nullptr, 16);
+    range.end = kLoadOffset + ReadFileBytes(EMUSHIFT_UNPACKER_PATH).size();
+    std::vector<Instruction> code = Disassemble(EMUSHIFT_UNPACKER_PATH, range);
+    EXPECT_GT(code.size(), 30u);
+    std::vector<std::string> found = Findings(code);
+    std::string list;
+    for (const std::string &line : found)
+        list += line + "\n";
+    EXPECT_TRUE(found.empty()) << list;
 }
 
 TEST(Isa8086, TheCheckFlagsThe386Program) {
