@@ -67,7 +67,8 @@ MameResult RunMame(const MameMachine &machine) {
     snprintf(seconds, sizeof seconds, "%d", (int)machine.emulatedSeconds);
     // The Super PC/Turbo XT BIOS 3.1, the CGA, the XT floppy controller
     // and its two 360 KB drives, the serial card; the keyboard, the hard
-    // disk controller and the sound card slots left empty.
+    // disk controller and the sound card slots left empty (the last holds
+    // an XT-IDE card where the machine has a hard disk).
     std::vector<std::string> args = {mame,
                                      "pc",
                                      "-bios",
@@ -96,7 +97,7 @@ MameResult RunMame(const MameMachine &machine) {
                                      "-isa4",
                                      "",
                                      "-isa5",
-                                     "",
+                                     machine.hardDisk.empty() ? "" : "xtide",
                                      "-seconds_to_run",
                                      seconds,
                                      "-autoboot_script",
@@ -106,6 +107,13 @@ MameResult RunMame(const MameMachine &machine) {
     if (!machine.floppyB.empty()) {
         args.push_back("-flop2");
         args.push_back(machine.floppyB);
+    }
+    // A hard disk on an XT-IDE card in the sound card's slot; its option
+    // ROM is the XTIDE Universal BIOS, xtide/ide_xt.bin,v2.0.0_beta3 in the
+    // rompath (the name MAME gives its default version).
+    if (!machine.hardDisk.empty()) {
+        args.push_back("-hard");
+        args.push_back(machine.hardDisk);
     }
     std::vector<char *> argv;
     for (std::string &arg : args)

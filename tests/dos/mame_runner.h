@@ -9,6 +9,7 @@
 
 struct MameMachine {
     std::string floppyA, floppyB; // 360 KB images; B: may be ""
+    std::string hardDisk;         // a CHD on an XT-IDE card (C:), or ""
     double emulatedSeconds = 600; // MAME stops by itself after this long
     double timeoutSeconds = 300;  // the host kills it after this long
     std::string marks;            // where the watcher writes RUNHOOK /M's marks

@@ -83,30 +83,54 @@ static Figures FromMarks(const std::string &text) {
     return f;
 }
 
+// The hard disk of the benchmark: 10 MB on an XT-IDE card, clusters of
+// 2 KB, made with mtools and turned into the CHD MAME takes by chdman.
+enum { kHardDiskMegabytes = 10, kHardDiskHeads = 16, kHardDiskSectors = 63 };
+
+static bool MakeChd(const std::string &raw, const std::string &chd, std::string *why) {
+    long cylinders = (long)(fs::file_size(raw) / (kHardDiskHeads * kHardDiskSectors * 512));
+    std::string command = "chdman createhd -i " + ShellQuote(raw) + " -o " + ShellQuote(chd) +
+                          " -c none -chs " + std::to_string(cylinders) + "," +
+                          std::to_string(kHardDiskHeads) + "," + std::to_string(kHardDiskSectors) +
+                          " >/dev/null 2>&1";
+    if (system(command.c_str()) == 0) return true;
+    *why = "chdman cannot make " + chd + " (mame-tools)";
+    return false;
+}
+
+// One run of op from B: (a floppy), or from C: (the hard disk) when hard.
 static Figures Measure(const FreeDosParts &parts, const std::string &com, const Operation &op,
-                       const std::string &runhook) {
+                       const std::string &runhook, bool hard) {
     Figures f;
     ScratchDir scratch("emushift-xt-bench", "EMUSHIFT_KEEP_XT");
     const std::string root = scratch.path(), system = root + "/A.IMG", host = root + "/node";
-    FatImage node;
+    FatImage node, disk;
     node.path = root + "/B.IMG";
+    disk.path = root + "/C.RAW";
     fs::create_directories(host);
     if (!MakeSystemFloppy(parts, system, 360, {{"RUNHOOK.COM", runhook}}, 'B', 'B', &f.why) ||
-        !MakeFloppy(node, 360, "", &f.why))
+        !MakeFloppy(node, 360, "", &f.why) ||
+        (hard && !MakeHardDisk(&disk, kHardDiskMegabytes, 4, &f.why)))
         return f;
+    const FatImage &data = hard ? disk : node;
+    const std::string drive = hard ? "C:" : "B:";
     Scenario s;
     s.before = op.files;
     LayOutFiles(s, host);
     fs::copy_file(com, host + "/EMUSHIFT.COM");
-    WriteBatch(host + "/RUN.BAT", std::string("@ECHO OFF\nA:\\RUNHOOK.COM /M B:\\EMUSHIFT.COM ") +
-                                      op.args + " >NUL\n");
-    for (const char *name : {"RUN.BAT", "EMUSHIFT.COM"})
-        if (!CopyIn(node, host + "/" + name, "/", &f.why)) return f;
+    WriteBatch(host + "/RUN.BAT", "@ECHO OFF\n" + drive + "\nA:\\RUNHOOK.COM /M " + drive +
+                                      "\\EMUSHIFT.COM " + op.args + " >NUL\n");
+    if (!CopyIn(node, host + "/RUN.BAT", "/", &f.why)) return f;
+    if (!CopyIn(data, host + "/EMUSHIFT.COM", "/", &f.why)) return f;
     for (const auto &file : op.files)
-        if (!CopyIn(node, host + "/" + file.first, "/", &f.why)) return f;
+        if (!CopyIn(data, host + "/" + file.first, "/", &f.why)) return f;
     MameMachine machine;
     machine.floppyA = system;
     machine.floppyB = node.path;
+    if (hard) {
+        machine.hardDisk = root + "/C.CHD";
+        if (!MakeChd(disk.path, machine.hardDisk, &f.why)) return f;
+    }
     machine.emulatedSeconds = 300;
     machine.timeoutSeconds = 300;
     machine.marks = root + "/marks";
@@ -143,32 +167,43 @@ int main(int argc, char **argv) {
         }
         programs.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
     }
-    printf("8088 PC at 4.77 MHz (MAME), 360 KB floppy: the program's run from EXEC to its end\n");
-    printf("%-5s", "");
-    for (const auto &p : programs)
-        printf(" | %-34s",
-               (p.first + " (" + std::to_string(fs::file_size(p.second)) + " bytes)").c_str());
-    printf("\n%-5s", "");
-    for (size_t i = 0; i < programs.size(); ++i)
-        printf(" | %7s %8s %5s %5s %5s", "total", "in 13h", "calls", "reads", "write");
-    printf("\n");
+    // The hard disk needs the XTIDE Universal BIOS beside the XT BIOS, and
+    // chdman; without them only the floppy is measured.
+    const bool hardDisk = fs::exists(XtBiosRomPath(&why) + "/xtide/ide_xt.bin,v2.0.0_beta3") &&
+                          system("command -v chdman >/dev/null 2>&1") == 0;
+    if (!hardDisk)
+        fprintf(stderr, "no hard disk: it needs xtide/ide_xt.bin,v2.0.0_beta3 in the XT BIOS "
+                        "rompath and chdman (mame-tools)\n");
     bool ok = true;
-    for (const Operation &op : ops) {
-        printf("%-5s", op.args);
-        for (const auto &p : programs) {
-            Figures f = Measure(parts, p.second, op, EMUSHIFT_RUNHOOK_PATH);
-            if (!f.ok) {
-                printf(" | %-34s", "failed");
-                fprintf(stderr, "%s %s: %s\n", p.first.c_str(), op.args, f.why.c_str());
-                ok = false;
-                continue;
-            }
-            printf(" | %6.2fs %7.2fs %5u %5u %5u", f.total, f.inDisk, f.calls, f.reads, f.writes);
-            if (getenv("EMUSHIFT_XT_TRACE") != nullptr)
-                fprintf(stderr, "%s %s:\n%s", p.first.c_str(), op.args, f.trace.c_str());
-        }
+    for (int hard = 0; hard <= (hardDisk ? 1 : 0); ++hard) {
+        printf("8088 PC at 4.77 MHz (MAME), %s: the program's run from EXEC to its end\n",
+               hard ? "10 MB hard disk on an XT-IDE card" : "360 KB floppy");
+        printf("%-5s", "");
+        for (const auto &p : programs)
+            printf(" | %-34s",
+                   (p.first + " (" + std::to_string(fs::file_size(p.second)) + " bytes)").c_str());
+        printf("\n%-5s", "");
+        for (size_t i = 0; i < programs.size(); ++i)
+            printf(" | %7s %8s %5s %5s %5s", "total", "in 13h", "calls", "reads", "write");
         printf("\n");
-        fflush(stdout);
+        for (const Operation &op : ops) {
+            printf("%-5s", op.args);
+            for (const auto &p : programs) {
+                Figures f = Measure(parts, p.second, op, EMUSHIFT_RUNHOOK_PATH, hard != 0);
+                if (!f.ok) {
+                    printf(" | %-34s", "failed");
+                    fprintf(stderr, "%s %s: %s\n", p.first.c_str(), op.args, f.why.c_str());
+                    ok = false;
+                    continue;
+                }
+                printf(" | %6.2fs %7.2fs %5u %5u %5u", f.total, f.inDisk, f.calls, f.reads,
+                       f.writes);
+                if (getenv("EMUSHIFT_XT_TRACE") != nullptr)
+                    fprintf(stderr, "%s %s:\n%s", p.first.c_str(), op.args, f.trace.c_str());
+            }
+            printf("\n");
+            fflush(stdout);
+        }
     }
     return ok ? 0 : 1;
 }
