@@ -133,7 +133,7 @@ int main(int argc, char **argv) {
     }
     // The unpacker and the data move above the unpacked image before it is
     // made: both must lie below the segment's end.
-    if (kLoadOffset + program.size() + unpacker.size() + data.size() + 0x200 > 0xFFFF) {
+    if (kLoadOffset + program.size() + 0x100 + unpacker.size() + data.size() + 0x200 > 0xFFFF) {
         fprintf(stderr, "com_pack: %s is too large to unpack in one segment\n", argv[2]);
         return 1;
     }

@@ -31,10 +31,10 @@ memory_message  db      'Not enough memory.', 0Dh, 0Ah, '$'
 
 entry:
         cld
-        ; The unpacker and the data go to the first paragraph past the
+        ; The unpacker and the data go to a paragraph 256 bytes past the
         ; unpacked image, and the stack must stay clear of them.
         mov     bx, unpacked_length
-        add     bx, 100h + 0Fh
+        add     bx, 100h + 100h + 0Fh
         and     bl, 0F0h
         mov     cx, offset decoder_end - offset decoder
         add     cx, packed_length
@@ -65,16 +65,26 @@ decoder:
         lea     si, [bx + (offset decoder_end - offset decoder)]
         mov     di, 100h
 next_group:
-        lodsb
-        mov     bh, al                  ; the flags of the next eight items
-        mov     bl, 8
-next_item:
+        ; The end is looked for once a group: the last one may make up to
+        ; eight items more, past the image and short of the unpacker.
         cmp     di, dx
         jae     unpacked
+        lodsb
+        mov     bh, al                  ; the flags of the group's items
+        ; A byte as it is costs a shift, a jump not taken and a move.
+        irp     n, <0, 1, 2, 3, 4, 5, 6, 7>
         shr     bh, 1
-        jnc     match
+        jnc     short match&n
         movsb
-        jmp     short item_done
+item&n:
+        endm
+        jmp     short next_group
+        irp     n, <0, 1, 2, 3, 4, 5, 6, 7>
+match&n:
+        call    match
+        jmp     short item&n
+        endm
+
 match:
         lodsw                           ; AL: distance low, AH: length, distance high
         mov     cl, ah
@@ -92,10 +102,8 @@ match:
         ; Byte by byte, so that a match may repeat the bytes it makes.
         rep     movsb
         pop     si
-item_done:
-        dec     bl
-        jnz     next_item
-        jmp     short next_group
+        ret
+
 unpacked:
         mov     ax, 100h
         jmp     ax
