@@ -1,8 +1,10 @@
 #!/bin/sh
 # The 8088 benchmark: /I, /O and /R of the 8086 EMUSHIFT.COM on MAME's IBM PC
 # (an 8088 at 4.77 MHz) from a 360 KB floppy holding the program and the
-# drop file, in MAME's emulated time, with the BIOS disk calls (INT 13h) each
-# run makes and the time spent in them. Each git revision named runs beside
+# drop file, and from a 10 MB hard disk on an XT-IDE card where the XTIDE
+# Universal BIOS and chdman are installed (see the README), in MAME's
+# emulated time, with the BIOS disk calls (INT 13h) each run makes and the
+# time spent in them. Each git revision named runs beside
 # the working tree's program, in the order given.
 #   sh scripts/bench8088.sh [REVISION ...]
 # The build directory is build-bench8088 (EMUSHIFT_BENCH_BUILD to change);

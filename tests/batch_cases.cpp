@@ -3,8 +3,13 @@
 #include "batch_cases.h"
 
 #include <ctype.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +32,54 @@ double Now() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+DeadlineRun RunWithDeadline(std::vector<std::string> argv,
+                            const std::vector<std::pair<std::string, std::string>> &env,
+                            const std::string &logPath, double timeoutSeconds) {
+    DeadlineRun run;
+    std::vector<char *> args;
+    for (std::string &arg : argv)
+        args.push_back(&arg[0]);
+    args.push_back(nullptr);
+    const double start = Now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int none = open("/dev/null", O_RDONLY);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        if (none >= 0) dup2(none, 0);
+        for (const auto &variable : env)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (pid < 0) return run;
+    // Set here too, so the group exists whichever process runs first.
+    setpgid(pid, pid);
+    run.started = true;
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            run.finished = WIFEXITED(status);
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (Now() - start > timeoutSeconds) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(10000);
+    }
+    run.seconds = Now() - start;
+    return run;
 }
 
 std::string CaseCommand(const Scenario &s, const std::string &program, std::string *problem) {

@@ -21,6 +21,22 @@ bool WriteBatch(const std::string &path, const std::string &batch);
 // Seconds on the monotonic clock, for the runners' deadlines.
 double Now();
 
+// How a run of an emulator under RunWithDeadline ended.
+struct DeadlineRun {
+    bool started = false;  // the process was forked
+    bool finished = false; // it exited by itself within the time limit
+    int exitCode = -1;     // its exit status when it finished
+    double seconds = 0;    // how long it ran
+};
+
+// Runs argv (argv[0] a path) in a process group of its own, standard input
+// from /dev/null, standard output and error into logPath, with the
+// variables env (name, value) set; the group is killed once timeoutSeconds
+// pass, and the process goes when the test process does, however it ends.
+DeadlineRun RunWithDeadline(std::vector<std::string> argv,
+                            const std::vector<std::pair<std::string, std::string>> &env,
+                            const std::string &logPath, double timeoutSeconds);
+
 // The highest errorlevel the batch tests; a status shown as this one may
 // be any status from it up.
 enum { kTopLevel = 6 };

@@ -4,6 +4,7 @@
 
 #include "program_runner.h"
 #include "scenario.h"
+#include "robust/case_name.h"
 
 class ScenarioTest : public testing::TestWithParam<Scenario> {};
 
@@ -24,14 +25,8 @@ TEST_P(ScenarioTest, Run) {
     EXPECT_TRUE(screen.empty()) << screen;
 }
 
-static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
-    std::string name;
-    for (char c : info.param.name)
-        name += isalnum((unsigned char)c) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ScenarioTest, testing::ValuesIn(LoadScenarios()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, ScenarioTest, testing::ValuesIn(LoadScenarios()),
+                         CaseName<Scenario>);
 
 // The BIOS path (a graphics mode forces it) must give the very screen the
 // direct path gives, for a run that wraps, scrolls and uses every colour.

@@ -124,6 +124,19 @@ WorkReport FailCaseAtEveryStep(const PlatformCase &p, const Workspaces &spaces, 
     return report;
 }
 
+// The reports of every case added up, their problems in order.
+static WorkReport Totals(const std::vector<WorkReport> &reports) {
+    WorkReport all;
+    for (const WorkReport &r : reports) {
+        all.points += r.points;
+        all.checks += r.checks;
+        all.runs += r.runs;
+        all.states += r.states;
+        all.problems.insert(all.problems.end(), r.problems.begin(), r.problems.end());
+    }
+    return all;
+}
+
 TEST(FaultTable, EveryFailedFileStepEndsWholeOrWithStatus2AndKeepsTheText) {
     Workspaces spaces("emushift-fault-table");
     ASSERT_TRUE(spaces.ok());
@@ -131,15 +144,9 @@ TEST(FaultTable, EveryFailedFileStepEndsWholeOrWithStatus2AndKeepsTheText) {
     std::vector<WorkReport> reports = ParallelReports(cases.size(), [&](size_t i, int worker) {
         return FailCaseAtEveryStep(cases[i], spaces, worker);
     });
-    long points = 0, checks = 0, runs = 0, states = 0;
-    std::vector<std::string> problems;
-    for (const WorkReport &r : reports) {
-        points += r.points;
-        checks += r.checks;
-        runs += r.runs;
-        states += r.states;
-        problems.insert(problems.end(), r.problems.begin(), r.problems.end());
-    }
+    WorkReport all = Totals(reports);
+    const long points = all.points, checks = all.checks, runs = all.runs, states = all.states;
+    const std::vector<std::string> &problems = all.problems;
     std::cout << "fault table: " << cases.size() << " cases, " << points << " failing steps x "
               << "their next commands = " << checks << " next commands judged (" << states
               << " different directories left, " << runs << " runs made); " << problems.size()
@@ -154,15 +161,9 @@ TEST(CrashTable, NoStopAtAnyFileStepLosesTheText) {
     std::vector<WorkReport> reports = ParallelReports(cases.size(), [&](size_t i, int worker) {
         return CrashCaseAtEveryStep(cases[i], spaces, worker);
     });
-    long points = 0, checks = 0, runs = 0, states = 0;
-    std::vector<std::string> problems;
-    for (const WorkReport &r : reports) {
-        points += r.points;
-        checks += r.checks;
-        runs += r.runs;
-        states += r.states;
-        problems.insert(problems.end(), r.problems.begin(), r.problems.end());
-    }
+    WorkReport all = Totals(reports);
+    const long points = all.points, checks = all.checks, runs = all.runs, states = all.states;
+    const std::vector<std::string> &problems = all.problems;
     std::cout << "crash table: " << cases.size() << " cases, " << points / 2
               << " file steps each stopped by a kill and by a power cut = " << points
               << " stop points x their next commands = " << checks << " next commands judged ("

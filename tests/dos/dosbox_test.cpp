@@ -22,6 +22,7 @@
 #include "fat_image.h"
 #include "kept_times.h"
 #include "scenario.h"
+#include "robust/case_name.h"
 
 namespace fs = std::filesystem;
 
@@ -120,14 +121,7 @@ TEST_P(DosboxCase, Run) {
     EXPECT_TRUE(screen.empty()) << screen;
 }
 
-static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
-    std::string name;
-    for (char c : info.param.name)
-        name += isalnum((unsigned char)c) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, DosboxCase, testing::ValuesIn(DosScenarios()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, DosboxCase, testing::ValuesIn(DosScenarios()), CaseName<Scenario>);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DosboxCase);
 
 // ---- A long drop file -----------------------------------------------------

@@ -24,6 +24,7 @@
 #include "freedos_lane.h"
 #include "qemu_runner.h"
 #include "scenario.h"
+#include "robust/case_name.h"
 
 namespace fs = std::filesystem;
 
@@ -139,14 +140,8 @@ TEST_P(FreeDosCase, Run) {
     EXPECT_TRUE(screen.empty()) << screen;
 }
 
-static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
-    std::string name;
-    for (char c : info.param.name)
-        name += isalnum((unsigned char)c) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, FreeDosCase, testing::ValuesIn(RealDosScenarios()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, FreeDosCase, testing::ValuesIn(RealDosScenarios()),
+                         CaseName<Scenario>);
 
 // ---- Boots of their own -------------------------------------------------------
 // The rows below run one command (or a few) in a boot of its own: the case

@@ -2,11 +2,7 @@
 // configuration, NVRAM or ROM of the user's is read or written, and waits.
 #include "mame_runner.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,52 +111,19 @@ MameResult RunMame(const MameMachine &machine) {
         args.push_back("-hard");
         args.push_back(machine.hardDisk);
     }
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    const double start = Now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        // The emulator goes when the test does, however the test ends.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int none = open("/dev/null", O_RDONLY);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        if (none >= 0) dup2(none, 0);
-        setenv("HOME", h.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("EMUSHIFT_MAME_END", (h + "/ended").c_str(), 1);
-        if (!machine.marks.empty()) setenv("EMUSHIFT_MAME_MARKS", machine.marks.c_str(), 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0) {
+    std::vector<std::pair<std::string, std::string>> env = {{"HOME", h},
+                                                            {"SDL_VIDEODRIVER", "dummy"},
+                                                            {"SDL_AUDIODRIVER", "dummy"},
+                                                            {"EMUSHIFT_MAME_END", h + "/ended"}};
+    if (!machine.marks.empty()) env.push_back({"EMUSHIFT_MAME_MARKS", machine.marks});
+    DeadlineRun run = RunWithDeadline(args, env, logPath, machine.timeoutSeconds);
+    if (!run.started) {
         result.log = "cannot fork";
         return result;
     }
-    setpgid(pid, pid);
     result.started = true;
-    int status = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            result.finished = WIFEXITED(status);
-            break;
-        }
-        if (Now() - start > machine.timeoutSeconds) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        usleep(20000);
-    }
-    result.seconds = Now() - start;
+    result.finished = run.finished;
+    result.seconds = run.seconds;
     result.ended = fs::exists(h + "/ended");
     result.log = ReadFileBytes(logPath);
     return result;

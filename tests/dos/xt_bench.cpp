@@ -1,6 +1,7 @@
 // The 8088 benchmark's tool (scripts/bench8088.sh runs it): each 8086
 // EMUSHIFT.COM given runs /I, /O and /R once on MAME's 4.77 MHz PC, from a
-// 360 KB floppy that holds the program and the node directory's files, and
+// 360 KB floppy that holds the program and the node directory's files (and
+// again from a hard disk, where its parts are installed), and
 // the emulated time of the run (from the program's EXEC to its end, the
 // load included) is printed with the BIOS disk calls (INT 13h) it made and
 // the time spent in them, the programs side by side. With EMUSHIFT_XT_TRACE

@@ -19,6 +19,7 @@
 #include "freedos_lane.h"
 #include "mame_runner.h"
 #include "scenario.h"
+#include "robust/case_name.h"
 
 namespace fs = std::filesystem;
 
@@ -132,14 +133,7 @@ TEST_P(XtCase, Run) {
     EXPECT_TRUE(screen.empty()) << screen;
 }
 
-static std::string CaseName(const testing::TestParamInfo<Scenario> &info) {
-    std::string name;
-    for (char c : info.param.name)
-        name += isalnum((unsigned char)c) ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, XtCase, testing::ValuesIn(RealDosScenarios()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, XtCase, testing::ValuesIn(RealDosScenarios()), CaseName<Scenario>);
 
 // The 80386 program on the same machine: it runs 386 instructions that an
 // 8088 does not have (it executes them as something else), so the cases

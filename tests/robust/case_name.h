@@ -1,5 +1,6 @@
-// The GoogleTest name of a table case: its name member with every character
-// that is not a letter or a digit turned into '_'.
+// The GoogleTest name of a table case: its name member (a C string or a
+// std::string) with every character that is not a letter or a digit turned
+// into '_'.
 #ifndef EMUSHIFT_TESTS_ROBUST_CASE_NAME_H
 #define EMUSHIFT_TESTS_ROBUST_CASE_NAME_H
 
@@ -11,8 +12,8 @@
 
 template <class Case> std::string CaseName(const testing::TestParamInfo<Case> &info) {
     std::string name;
-    for (const char *p = info.param.name; *p != 0; ++p)
-        name += isalnum((unsigned char)*p) ? *p : '_';
+    for (char c : std::string(info.param.name))
+        name += isalnum((unsigned char)c) ? c : '_';
     return name;
 }
 
