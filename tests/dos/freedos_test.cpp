@@ -108,7 +108,8 @@ TEST(FreeDosTable, RunsEveryCaseToTheEnd) {
     EXPECT_TRUE(boot.run.finished && boot.run.exitCode == kQemuEnded)
         << "the machine did not end by itself within the time limit (" << boot.run.seconds
         << " s): a case hangs; the first case without a SCREEN.BIN is the one\n"
-        << boot.run.log;
+        << "the screen then:\n"
+        << boot.run.screen << boot.run.log;
 }
 
 class FreeDosCase : public testing::TestWithParam<Scenario> {};
@@ -377,7 +378,7 @@ TEST(FreeDosFullDisk, EveryStepOfEveryRewriteFailsWholeOrSucceeds) {
         const Rewrite &r = rewrites[p.rewrite];
         SCOPED_TRACE(Label(r) + " with " + std::to_string(p.free) + " clusters free");
         ASSERT_EQ("", p.left.problem);
-        ASSERT_EQ(kQemuEnded, p.left.run.exitCode) << p.left.run.log;
+        ASSERT_EQ(kQemuEnded, p.left.run.exitCode) << p.left.run.screen << p.left.run.log;
         auto status = p.left.floppyFiles.find("STATUS.TXT");
         ASSERT_NE(p.left.floppyFiles.end(), status) << "no status";
         const int got = StatusFromLevels(status->second);
@@ -444,7 +445,7 @@ TEST(FreeDosBreak, CtrlBreakDuringARunChangesNothing) {
         const bool control = i == rewrites.size();
         SCOPED_TRACE(control ? std::string("the control") : Label(rewrites[i]));
         ASSERT_EQ("", left.problem);
-        ASSERT_EQ(kQemuEnded, left.run.exitCode) << left.run.log;
+        ASSERT_EQ(kQemuEnded, left.run.exitCode) << left.run.screen << left.run.log;
         auto counts = left.caseFiles.find("RUNHOOK.TXT");
         ASSERT_NE(left.caseFiles.end(), counts);
         unsigned writes = 0, calls = 0, breaks = 0, type = 9;
@@ -516,13 +517,30 @@ TEST(FreeDosPowerCut, TextIsNeverLost) {
         fs::copy_file(before, disk);
         char at[8];
         snprintf(at, sizeof at, "%05u", cut.at);
+        // A run that makes fewer writes than the count ends as every boot
+        // does, with RUNHOOK.TXT saying how many it made.
         Left stopped = BootBatch(disk,
-                                 "@ECHO OFF\nCD \\P\n" + std::string(kRunhook) + " /W" + at + " " +
-                                     kProgram + " " + r.args + " >NUL\n",
+                                 "@ECHO OFF\nCD \\P\n" + std::string(kRunhook) + " /C /W" + at +
+                                     " " + kProgram + " " + r.args + " >NUL\n",
                                  scratch.path(), false, false);
         if (!stopped.problem.empty() || stopped.run.exitCode != kQemuCut) {
-            cut.problems = "the machine did not stop at the write (exit " +
-                           std::to_string(stopped.run.exitCode) + ") " + stopped.problem;
+            char ran[64];
+            snprintf(ran, sizeof ran, "(exit %d after %.1f s)", stopped.run.exitCode,
+                     stopped.run.seconds);
+            cut.problems =
+                "the machine did not stop at the write " + std::string(ran) + " " + stopped.problem;
+            Files left;
+            std::string ignored;
+            const std::string out = scratch.path() + "/out";
+            fs::create_directories(out);
+            if (CopyOut(CaseImage(disk), {"/P"}, out, &ignored)) {
+                ReadDir(out + "/P", &left, nullptr);
+                if (left.count("RUNHOOK.TXT"))
+                    cut.problems += "RUNHOOK.TXT: " + left["RUNHOOK.TXT"];
+            }
+            if (!stopped.run.finished)
+                cut.problems += "\nthe screen then:\n" + stopped.run.screen +
+                                "COM1: " + stopped.run.serial + "\nQEMU: " + stopped.run.log;
             return;
         }
         for (const std::vector<std::string> &next : r.next) {

@@ -43,6 +43,44 @@ static int ConnectMonitor(const std::string &path) {
     return fd;
 }
 
+// The text screen of a machine still running (80 by 25 at B800h), through
+// its monitor, as lines without their trailing blanks and without the blank
+// lines below the last; "" when the monitor does not answer within a second.
+static std::string ScreenText(const std::string &monitor, const std::string &dump) {
+    int fd = -1;
+    for (double start = Now(); fd < 0 && Now() - start < 1; usleep(10000))
+        fd = ConnectMonitor(monitor);
+    if (fd < 0) return "";
+    // Quoted, or the monitor would read the size and a path as a division.
+    const std::string command = "pmemsave 0xb8000 4000 \"" + dump + "\"\n";
+    std::string reply;
+    bool sent = write(fd, command.data(), command.size()) == (ssize_t)command.size();
+    // The prompt comes once on connecting and again when the command is done.
+    for (double start = Now(); sent && Now() - start < 1; usleep(10000)) {
+        char block[256];
+        ssize_t got;
+        while ((got = read(fd, block, sizeof block)) > 0)
+            reply.append(block, (size_t)got);
+        size_t first = reply.find("(qemu)");
+        if (first != std::string::npos && reply.find("(qemu)", first + 1) != std::string::npos)
+            break;
+    }
+    close(fd);
+    const std::string cells = ReadFileBytes(dump);
+    std::string text;
+    for (size_t row = 0; row < 25 && (row + 1) * 160 <= cells.size(); ++row) {
+        std::string line;
+        for (size_t col = 0; col < 80; ++col)
+            line += cells[row * 160 + col * 2];
+        while (!line.empty() && (line.back() == ' ' || line.back() == 0))
+            line.pop_back();
+        text += line + "\n";
+    }
+    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0)
+        text.pop_back();
+    return text;
+}
+
 QemuResult RunQemu(const QemuMachine &machine) {
     QemuResult result;
     const std::string qemu = QemuProgram();
@@ -84,13 +122,12 @@ QemuResult RunQemu(const QemuMachine &machine) {
                                          ",if=floppy,index=0,format=raw,readonly=on"};
     if (!machine.floppyB.empty()) {
         args.push_back("-drive");
-        args.push_back("file=" + machine.floppyB +
-                       ",if=floppy,index=1,format=raw,cache=writethrough");
+        args.push_back("file=" + machine.floppyB + ",if=floppy,index=1,format=raw,cache=unsafe");
     }
     for (size_t i = 0; i < machine.disks.size(); ++i) {
         args.push_back("-drive");
         args.push_back("file=" + machine.disks[i] + ",if=ide,index=" + std::to_string(i) +
-                       ",format=raw,cache=writethrough");
+                       ",format=raw,cache=unsafe");
     }
     std::vector<char *> argv;
     for (std::string &arg : args)
@@ -184,6 +221,9 @@ QemuResult RunQemu(const QemuMachine &machine) {
             break;
         }
         if (Now() - start > machine.timeoutSeconds) {
+            if (monitorFd >= 0) close(monitorFd);
+            monitorFd = -1;
+            result.screen = ScreenText(monitor, scratch.path() + "/screen");
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;

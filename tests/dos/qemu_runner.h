@@ -30,6 +30,7 @@ struct QemuResult {
     double opened = -1, closed = -1; // when COM1 showed "G" and "D", from the start
     std::string serial;              // what COM1 received
     std::string log;                 // what QEMU wrote to its standard error
+    std::string screen;              // the text screen when the time limit passed
 };
 
 // QEMU's exit status when RUNHOOK /X ended the machine, and when a power
@@ -41,8 +42,12 @@ enum { kQemuEnded = 1, kQemuCut = 33 };
 std::string QemuProgram();
 
 // Boots machine and waits for it to end; a machine still running after its
-// time limit is killed and reported as not finished. Every disk is written
-// through, so that an image holds all the guest wrote once QEMU is gone.
+// time limit is killed and reported as not finished. A raw image has no
+// cache in QEMU: each write the guest sees done is in the image file, which
+// holds all the guest wrote once QEMU is gone, however it ends. None is
+// flushed to the host's disk (cache=unsafe), so that a busy host disk,
+// whose flush can take longer than the BIOS waits, cannot fail a guest
+// write.
 QemuResult RunQemu(const QemuMachine &machine);
 
 #endif
