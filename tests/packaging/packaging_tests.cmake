@@ -86,13 +86,32 @@ if(TARGET emushift_freedos AND TARGET emushift_dos_tests)
   add_dependencies(emushift_freedos_tests emushift_freedos scrdump_com)
   add_test(NAME emushift_freedos_tests COMMAND emushift_freedos_tests)
   set_tests_properties(emushift_freedos_tests PROPERTIES TIMEOUT 300)
-  # The same BIN\EMUSHIFT.COM /? in FreeDOS itself is for the FreeDOS lane
-  # (FreeDOS under QEMU), which is not here yet: it runs UsageBatch in the
-  # unpacked package and checks UsageRunProblems (dos_package.h), as the
-  # DOSBox case above does, and takes this test's name in place of the skip.
-  if(NOT EMUSHIFT_FREEDOS_LANE)
+  # The same BIN\EMUSHIFT.COM /? on the FreeDOS kernel itself, booted in
+  # QEMU as the FreeDOS lane boots it (tests/dos/lanes.cmake), from the
+  # package unpacked into C:\FDOS; a skip where QEMU or the FreeDOS parts
+  # are missing when it runs.
+  if(EMUSHIFT_NASM)
+    set(lane ${PROJECT_SOURCE_DIR}/tests/dos)
+    add_executable(emushift_freedos_package_in_freedos
+      ${EMUSHIFT_PACKAGING_TESTS}/freedos_package_boot_test.cpp ${lane}/freedos_lane.cpp
+      ${lane}/qemu_runner.cpp ${lane}/fat_image.cpp ${lane}/dos_cases.cpp)
+    target_include_directories(emushift_freedos_package_in_freedos PRIVATE ${lane})
+    target_link_libraries(emushift_freedos_package_in_freedos PRIVATE emushift_dos_package
+                          GTest::gtest)
+    target_compile_options(emushift_freedos_package_in_freedos PRIVATE ${EMUSHIFT_WARNINGS})
+    target_compile_definitions(emushift_freedos_package_in_freedos PRIVATE
+      EMUSHIFT_FREEDOS_ZIP="${EMUSHIFT_FREEDOS_ZIP}"
+      EMUSHIFT_FREEDOS_8086=$<BOOL:$<TARGET_EXISTS:emushift_com_8086>>
+      EMUSHIFT_SCRDUMP_PATH="${EMUSHIFT_SCRDUMP_COM}"
+      EMUSHIFT_RUNHOOK_PATH="${EMUSHIFT_RUNHOOK_COM}"
+      EMUSHIFT_SKIP_STATUS=${EMUSHIFT_SKIP_STATUS})
+    add_dependencies(emushift_freedos_package_in_freedos emushift_freedos scrdump_com runhook_com)
+    add_test(NAME emushift_freedos_package_in_freedos COMMAND emushift_freedos_package_in_freedos)
+    set_tests_properties(emushift_freedos_package_in_freedos PROPERTIES TIMEOUT 300
+                         SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS})
+  else()
     emushift_skipped_test(emushift_freedos_package_in_freedos
-      "no FreeDOS lane in this tree: the program of the FreeDOS package runs in DOSBox only (emushift_freedos_tests)")
+                          "nasm not found when configuring: no RUNHOOK.COM")
   endif()
 endif()
 
