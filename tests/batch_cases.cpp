@@ -34,34 +34,42 @@ double Now() {
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-DeadlineRun RunWithDeadline(std::vector<std::string> argv,
-                            const std::vector<std::pair<std::string, std::string>> &env,
-                            const std::string &logPath, double timeoutSeconds) {
-    DeadlineRun run;
+int StartInGroup(std::vector<std::string> argv,
+                 const std::vector<std::pair<std::string, std::string>> &env, int out,
+                 const std::string &logPath) {
     std::vector<char *> args;
     for (std::string &arg : argv)
         args.push_back(&arg[0]);
     args.push_back(nullptr);
-    const double start = Now();
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int none = open("/dev/null", O_RDONLY);
-        if (log >= 0) {
+        if (log >= 0) dup2(log, 2);
+        if (out >= 0)
+            dup2(out, 1);
+        else if (log >= 0)
             dup2(log, 1);
-            dup2(log, 2);
-        }
         if (none >= 0) dup2(none, 0);
         for (const auto &variable : env)
             setenv(variable.first.c_str(), variable.second.c_str(), 1);
         execv(args[0], args.data());
         _exit(127);
     }
-    if (pid < 0) return run;
     // Set here too, so the group exists whichever process runs first.
-    setpgid(pid, pid);
+    if (pid > 0) setpgid(pid, pid);
+    return pid;
+}
+
+DeadlineRun RunWithDeadline(std::vector<std::string> argv,
+                            const std::vector<std::pair<std::string, std::string>> &env,
+                            const std::string &logPath, double timeoutSeconds) {
+    DeadlineRun run;
+    const double start = Now();
+    pid_t pid = StartInGroup(argv, env, -1, logPath);
+    if (pid < 0) return run;
     run.started = true;
     int status = 0;
     for (;;) {

@@ -29,10 +29,17 @@ struct DeadlineRun {
     double seconds = 0;    // how long it ran
 };
 
-// Runs argv (argv[0] a path) in a process group of its own, standard input
-// from /dev/null, standard output and error into logPath, with the
-// variables env (name, value) set; the group is killed once timeoutSeconds
-// pass, and the process goes when the test process does, however it ends.
+// Starts argv (argv[0] a path) in a process group of its own, standard
+// input from /dev/null, standard error into logPath, standard output into
+// the descriptor out (into logPath when out is -1), with the variables env
+// (name, value) set; the process goes when the test process does, however
+// it ends. Its pid, or -1 when it cannot be forked.
+int StartInGroup(std::vector<std::string> argv,
+                 const std::vector<std::pair<std::string, std::string>> &env, int out,
+                 const std::string &logPath);
+
+// Runs argv as StartInGroup does, its standard output into logPath; the
+// group is killed once timeoutSeconds pass.
 DeadlineRun RunWithDeadline(std::vector<std::string> argv,
                             const std::vector<std::pair<std::string, std::string>> &env,
                             const std::string &logPath, double timeoutSeconds);

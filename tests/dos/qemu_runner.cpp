@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -43,42 +42,44 @@ static int ConnectMonitor(const std::string &path) {
     return fd;
 }
 
-// The text screen of a machine still running (80 by 25 at B800h), through
-// its monitor, as lines without their trailing blanks and without the blank
-// lines below the last; "" when the monitor does not answer within a second.
-static std::string ScreenText(const std::string &monitor, const std::string &dump) {
+// The screen of a machine still running, through its monitor: the text
+// page at B800h and the cursor the BIOS keeps at 0:0450h, as FormatScreen
+// shows it; "" when the monitor does not answer within a second.
+static std::string ScreenText(const std::string &monitor, const std::string &dir) {
     int fd = -1;
     for (double start = Now(); fd < 0 && Now() - start < 1; usleep(10000))
         fd = ConnectMonitor(monitor);
     if (fd < 0) return "";
     // Quoted, or the monitor would read the size and a path as a division.
-    const std::string command = "pmemsave 0xb8000 4000 \"" + dump + "\"\n";
+    const std::string commands = "pmemsave 0xb8000 4000 \"" + dir + "/cells\"\n" +
+                                 "pmemsave 0x450 2 \"" + dir + "/cursor\"\n";
     std::string reply;
-    bool sent = write(fd, command.data(), command.size()) == (ssize_t)command.size();
-    // The prompt comes once on connecting and again when the command is done.
+    bool sent = write(fd, commands.data(), commands.size()) == (ssize_t)commands.size();
+    // A prompt on connecting, and one after each command.
     for (double start = Now(); sent && Now() - start < 1; usleep(10000)) {
         char block[256];
         ssize_t got;
         while ((got = read(fd, block, sizeof block)) > 0)
             reply.append(block, (size_t)got);
-        size_t first = reply.find("(qemu)");
-        if (first != std::string::npos && reply.find("(qemu)", first + 1) != std::string::npos)
-            break;
+        size_t prompts = 0;
+        for (size_t at = 0; (at = reply.find("(qemu)", at)) != std::string::npos; ++at)
+            ++prompts;
+        if (prompts >= 3) break;
     }
     close(fd);
-    const std::string cells = ReadFileBytes(dump);
-    std::string text;
-    for (size_t row = 0; row < 25 && (row + 1) * 160 <= cells.size(); ++row) {
-        std::string line;
-        for (size_t col = 0; col < 80; ++col)
-            line += cells[row * 160 + col * 2];
-        while (!line.empty() && (line.back() == ' ' || line.back() == 0))
-            line.pop_back();
-        text += line + "\n";
+    const std::string cells = ReadFileBytes(dir + "/cells"),
+                      cursor = ReadFileBytes(dir + "/cursor");
+    ScreenCapture screen;
+    if (cells.size() != (size_t)(screen.rows * screen.cols * 2)) return "";
+    for (size_t i = 0; i < cells.size(); i += 2) {
+        screen.chars.push_back((unsigned char)cells[i]);
+        screen.attrs.push_back((unsigned char)cells[i + 1]);
     }
-    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0)
-        text.pop_back();
-    return text;
+    if (cursor.size() == 2) {
+        screen.cursorCol = (unsigned char)cursor[0];
+        screen.cursorRow = (unsigned char)cursor[1];
+    }
+    return FormatScreen(screen);
 }
 
 QemuResult RunQemu(const QemuMachine &machine) {
@@ -129,37 +130,19 @@ QemuResult RunQemu(const QemuMachine &machine) {
         args.push_back("file=" + machine.disks[i] + ",if=ide,index=" + std::to_string(i) +
                        ",format=raw,cache=unsafe");
     }
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         result.log = "cannot make a pipe";
         return result;
     }
     const double start = Now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        // The emulator goes when the test does, however the test ends.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int none = open("/dev/null", O_RDONLY);
-        dup2(out[1], 1);
-        if (log >= 0) dup2(log, 2);
-        if (none >= 0) dup2(none, 0);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_t pid = StartInGroup(args, {}, out[1], logPath);
     close(out[1]);
     if (pid < 0) {
         close(out[0]);
         result.log = "cannot fork";
         return result;
     }
-    setpgid(pid, pid);
     result.started = true;
     int monitorFd = -1;
     // One key press at a time: the monitor's prompt says the last is done,
@@ -223,7 +206,7 @@ QemuResult RunQemu(const QemuMachine &machine) {
         if (Now() - start > machine.timeoutSeconds) {
             if (monitorFd >= 0) close(monitorFd);
             monitorFd = -1;
-            result.screen = ScreenText(monitor, scratch.path() + "/screen");
+            result.screen = ScreenText(monitor, scratch.path());
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;

@@ -30,7 +30,7 @@ struct QemuResult {
     double opened = -1, closed = -1; // when COM1 showed "G" and "D", from the start
     std::string serial;              // what COM1 received
     std::string log;                 // what QEMU wrote to its standard error
-    std::string screen;              // the text screen when the time limit passed
+    std::string screen;              // at the time limit, as FormatScreen shows it
 };
 
 // QEMU's exit status when RUNHOOK /X ended the machine, and when a power
