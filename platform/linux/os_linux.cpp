@@ -215,12 +215,6 @@ int FileCommit(int handle) {
     return PosixFileCommit(handle);
 }
 
-int FileCommitAndClose(int handle) {
-    int committed = FileCommit(handle);
-    int closed = FileClose(handle);
-    return committed == 0 && closed == 0 ? 0 : -1;
-}
-
 bool FileInPlaceKeepsTime() {
     // A write stamps the inode at once; its time is set back only after.
     return false;

@@ -211,12 +211,6 @@ int FileCommit(int handle) {
     return 0;
 }
 
-int FileCommitAndClose(int handle) {
-    int committed = FileCommit(handle);
-    int closed = FileClose(handle);
-    return committed == 0 && closed == 0 ? 0 : -1;
-}
-
 // A host that cannot swap stands for DOS, whose close writes the time with
 // the entry.
 bool FileInPlaceKeepsTime() {

@@ -130,12 +130,6 @@ int FileCommit(int handle) {
     return GetLastError() == ERROR_ACCESS_DENIED ? 0 : -1;
 }
 
-int FileCommitAndClose(int handle) {
-    int committed = FileCommit(handle);
-    int closed = FileClose(handle);
-    return committed == 0 && closed == 0 ? 0 : -1;
-}
-
 bool FileInPlaceKeepsTime() {
     // A write stamps the file at once; its time is set back only after.
     return false;

@@ -16,9 +16,9 @@ add_executable(emushift
   frame/banner.cpp
   platform/windows/console_screen.cpp platform/windows/os_windows.cpp
   platform/windows/win32_files.cpp
-  platform/hosted/cp437.cpp platform/hosted/dos5_probes.cpp platform/hosted/dos_names.cpp
-  platform/hosted/screen_direct.cpp platform/hosted/screen_model.cpp
-  platform/hosted/screen_video.cpp)
+  platform/hosted/commit_close.cpp platform/hosted/cp437.cpp platform/hosted/dos5_probes.cpp
+  platform/hosted/dos_names.cpp platform/hosted/screen_direct.cpp
+  platform/hosted/screen_model.cpp platform/hosted/screen_video.cpp)
 target_link_libraries(emushift PRIVATE emushift_core)
 target_compile_options(emushift PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}
                        ${EMUSHIFT_WINDOWS_COMPILE})
