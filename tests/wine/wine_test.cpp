@@ -111,7 +111,14 @@ const Session &TheSession() {
         // Now and then (a case in some hundreds, more under load) the dump
         // leaves no file under Wine; nothing has written to the screen since,
         // so a second dump reads the same cells.
-        batch += "CD " + std::string(dir) + "\nCLS\n" + command + "\n" + StatusLines() +
+        // As rarely, cmd cannot start the program (CreateProcess fails
+        // under load): it says "Can't recognize" and sets errorlevel 9009,
+        // which the program never returns. Nothing ran, so the case starts
+        // again on a blank screen.
+        const std::string ran = std::string("R") + dir;
+        batch += "CD " + std::string(dir) + "\nCLS\n" + command + "\nIF NOT ERRORLEVEL 9009 GOTO " +
+                 ran + "\nIF ERRORLEVEL 9010 GOTO " + ran + "\nCLS\n" + command + "\n:" + ran +
+                 "\n" + StatusLines() +
                  "..\\SCRDUMP.EXE\nIF NOT EXIST SCREEN.BIN ..\\SCRDUMP.EXE\nCD ..\n";
     }
     batch += "ECHO end >END.TXT\n";
