@@ -96,7 +96,9 @@ static const Boot &TableBoot() {
     if (done) return boot;
     done = true;
     std::vector<Scenario> cases = RealDosScenarios();
-    BootCases(&boot, cases, 60 + 0.5 * (double)cases.size());
+    // Some 14 s alone, but ten times that beside the other lanes of the
+    // test run: the margin is for a loaded machine, and only a hang uses it.
+    BootCases(&boot, cases, 120 + 2.0 * (double)cases.size());
     return boot;
 }
 
