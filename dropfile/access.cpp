@@ -3,6 +3,7 @@
 #include "dropfile/access.h"
 
 #include "dropfile/operations.h"
+#include "dropfile/pending.h"
 #include "frame/options.h"
 #include "frame/report.h"
 #include "frame/text.h"
@@ -33,6 +34,8 @@ static char saveMade = 'n';
 static const char kNoDirectory[] = " ooops, couldn't read the directory!\r\n\a\n";
 static const char kDirectoryNotKept[] = " ooops, couldn't write the directory!\r\n\a\n";
 const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
+static const char kReadFailed[] = " ooops, couldn't read the %s file!\r\n\a\n";
+static const char kWriteFailed[] = " ooops, couldn't write the %s file!\r\n\a\n";
 
 // Before a failure is reported, whatever the run made goes again.
 static void TakeBackWhatWasMade() {
@@ -59,7 +62,7 @@ static int BaseLength(const char *name) {
 // FindLastMatch, keeping only the names that are base's but for the
 // extension, spelt alike (all of them when base is 0): another node's file,
 // or one of the same name in another case, is not base's.
-static void FindMatchOf(const char *pattern, char *name, const char *base) {
+void FindOwnMatch(const char *pattern, char *name, const char *base) {
     int length = base != 0 ? BaseLength(base) : 0;
     for (const char *found = FindFirst(pattern); found != 0; found = FindNext())
         if (base == 0 || (BaseLength(found) == length && TextEqualN(found, base, length)))
@@ -68,13 +71,13 @@ static void FindMatchOf(const char *pattern, char *name, const char *base) {
 }
 
 void FindLastMatch(const char *pattern, char *name) {
-    FindMatchOf(pattern, name, 0);
+    FindOwnMatch(pattern, name, 0);
 }
 
 bool FileIsThere(const char *name) {
     char found[kNameCapacity];
     found[0] = 0;
-    FindMatchOf(name, found, name);
+    FindOwnMatch(name, found, name);
     return found[0] != 0;
 }
 
@@ -83,9 +86,13 @@ void FindDropFile(const char *message) {
     if (DropFileName[0] == 0) ReportError(message, 0, kStatusFileFailure);
 }
 
-void FindOwnDropFile(const char *message) {
-    FindMatchOf("DORINFO?.DEF", DropFileName, SaveFileName);
-    if (DropFileName[0] == 0) ReportError(message, 0, kStatusFileFailure);
+bool FindMatchAt(const char *pattern, int place, char *name) {
+    const char *found = FindFirst(pattern);
+    for (int i = 0; found != 0 && i < place; ++i)
+        found = FindNext();
+    if (FindFailed()) FailStep(kNoDirectory, 0);
+    if (found != 0) FormatText(name, kNameCapacity, "%s", found, 0, 0);
+    return found != 0;
 }
 
 // name = from with the extension ext (three characters), one added when
@@ -164,33 +171,65 @@ void OpenDropFile() {
     dropFileTimeKnown = StreamGetTime(DropStream, &dropFileTime);
 }
 
-void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output)) {
+bool OpenDropFileToLook() {
+    DropStream = StreamOpen(DropFileName, "u");
+    bool writable = DropStream != 0;
+    if (!writable) DropStream = OpenOrFail(DropFileName, "rk", kOpenFailed);
+    dropFileTimeKnown = StreamGetTime(DropStream, &dropFileTime);
+    return writable;
+}
+
+// The length of the new text at the front of the finished work file when it
+// goes in through a pending copy; -1 when the host swaps it in whole.
+static long pendingLength = -1;
+
+void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output), bool newText) {
     MakeWorkFileName();
+    // Known before a byte is written: a new text the host cannot swap in
+    // whole goes in through a pending copy, which carries the record of the
+    // text it goes over.
+    char save[kNameCapacity];
+    DeriveName(save, DropFileName, "$$$");
+    bool pending = newText && !FileCanSwapIn(DropFileName, save);
+    pendingLength = -1;
     Stream *work = OpenOrFail(WorkFileName, "w", kCreateFailed);
     workMade = 'y';
     // A file made from the drop file is as private, and as old, as it is.
     if (StreamTakeAccess(work, input) != 0) FailStep(kCreateFailed, WorkFileName);
     if (dropFileTimeKnown) StreamKeepTime(work, &dropFileTime);
     CopyWithLineReplaced(input, work, k, replace);
-    if (StreamFinish(work, WorkFileName) != 0)
-        FailStep(" ooops, couldn't write the %s file!\r\n\a\n", WorkFileName);
+    if (pending) {
+        pendingLength = StreamWritten(work);
+        if (!WritePendingRecord(work, DropFileName, pendingLength))
+            FailStep(kReadFailed, DropFileName);
+    }
+    if (StreamFinish(work, WorkFileName) != 0) FailStep(kWriteFailed, WorkFileName);
 }
 
 Stream *KeepDropFileAsSaveFile() {
+    // The new save file is made whole and durable under the work file's name
+    // first: a second name of the drop file, which costs nothing to make,
+    // or else a copy. A save file there before stays until then, so that a
+    // failure on the way leaves it as it was.
+    MakeWorkFileName();
+    SwapResult linked = FileLink(DropFileName, WorkFileName);
+    if (linked == kSwapFailed) FailStep(kCreateFailed, SaveFileName);
+    Stream *bytes = 0;
+    if (linked == kSwapDone) {
+        workMade = 'y';
+        // A second name keeps the bytes, not their being on the disk: the
+        // original goes out before the drop file's name is given up.
+        if (StreamCommit(DropStream) != 0) FailStep(kWriteFailed, DropFileName);
+    } else {
+        bytes = OpenOrFail(DropFileName, "rb", kOpenFailed);
+        WriteWorkFile(bytes, 0, 0, false);
+    }
     // The old save file is of an earlier caller; until the new one has its
     // name, the drop file itself still holds the text it keeps.
     if (FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
-    // A second name of the drop file costs nothing to make; elsewhere the
-    // copy is made whole and durable under the work file's name first.
-    SwapResult linked = FileLink(DropFileName, SaveFileName);
-    if (linked == kSwapFailed) FailStep(kCreateFailed, SaveFileName);
-    Stream *bytes = 0;
-    if (linked == kSwapUnable) {
-        bytes = OpenOrFail(DropFileName, "rb", kOpenFailed);
-        WriteWorkFile(bytes, 0, 0);
-        if (FileRename(WorkFileName, SaveFileName) != 0) FailStep(kNotUpdated, SaveFileName);
-        workMade = 'n';
-    }
+    if (FileRename(WorkFileName, SaveFileName) != 0)
+        FailStep(linked == kSwapDone ? kCreateFailed : kNotUpdated, SaveFileName);
+    workMade = 'n';
     saveMade = 'y';
     if (FileSyncDirectory() != 0) FailStep(kDirectoryNotKept, 0);
     return bytes;
@@ -231,13 +270,15 @@ bool PatchedDropFile(Stream *bytes, int k, bool (*replace)(Stream *output)) {
     return true;
 }
 
-// Copies the whole pending file over target in place and deletes it, giving
-// target the noted time of the drop file (known: this run's rewrite), or
-// else the pending file's own, which the rewrite gave it. A failure leaves
-// it for the next run to finish and ends with status 2.
-static void CopyPendingOver(const char *pending, const char *target, bool known) {
-    Stream *input = StreamOpen(pending, "rb");
+// Copies the new text at the front of the pending file (length bytes) over
+// target in place and deletes it, giving target the noted time of the drop
+// file (known: this run's rewrite), or else the pending file's own, which
+// the rewrite gave it. A failure leaves it for the next run to finish and
+// ends with status 2.
+static void CopyPendingOver(const char *pending, const char *target, bool known, long length) {
+    Stream *input = StreamOpen(pending, "ro");
     if (input == 0) ReportTextKept(target, pending);
+    StreamLimit(input, length);
     Stream *output = StreamOpen(target, "o");
     if (output == 0) ReportTextKept(target, pending);
     if (!known) known = StreamGetTime(input, &dropFileTime);
@@ -254,21 +295,23 @@ static void CopyPendingOver(const char *pending, const char *target, bool known)
 void PutWorkFileInPlace() {
     // A save file /I made as a second name of the drop file keeps the old
     // text when the new one takes the drop file's name.
-    char save[kNameCapacity];
-    DeriveName(save, DropFileName, "$$$");
-    SwapResult swap = FileSwapIn(WorkFileName, DropFileName, save);
-    if (swap == kSwapFailed) FailStep(kNotUpdated, DropFileName);
+    if (pendingLength < 0) {
+        char save[kNameCapacity];
+        DeriveName(save, DropFileName, "$$$");
+        if (FileSwapIn(WorkFileName, DropFileName, save) != kSwapDone)
+            FailStep(kNotUpdated, DropFileName);
+        workMade = saveMade = 'n';
+        return;
+    }
     // The drop file keeps its entry only when written over in place. Its
     // new text first takes the name that says it is whole, durably, so
     // that a crash in the copy leaves what finishes it.
     char pending[kNameCapacity];
     DeriveOwnName(pending, DropFileName, 'C');
-    if (swap == kSwapUnable && FileRename(WorkFileName, pending) != 0)
-        FailStep(kNotUpdated, DropFileName);
+    if (FileRename(WorkFileName, pending) != 0) FailStep(kNotUpdated, DropFileName);
     workMade = saveMade = 'n';
-    if (swap == kSwapDone) return;
     if (FileSyncDirectory() != 0) ReportTextKept(DropFileName, pending);
-    CopyPendingOver(pending, DropFileName, dropFileTimeKnown);
+    CopyPendingOver(pending, DropFileName, dropFileTimeKnown, pendingLength);
 }
 
 void FinishInterruptedRewrites() {
@@ -276,9 +319,13 @@ void FinishInterruptedRewrites() {
         ClearFileNames();
         FindLastMatch("DORINFO?.$$C", WorkFileName);
         if (WorkFileName[0] == 0) break;
-        FindMatchOf("DORINFO?.DEF", DropFileName, WorkFileName);
-        // A drop file the BBS has taken away since needs no new text.
-        if (DropFileName[0] == 0) {
+        FindOwnMatch("DORINFO?.DEF", DropFileName, WorkFileName);
+        // Only the drop file the copy was made for takes its text: one the
+        // BBS has written since, or taken away, is another caller's, and a
+        // file that is no leftover of this program's is never read.
+        long length = DropFileName[0] != 0 ? PendingTextFor(WorkFileName, DropFileName) : -1;
+        if (length == -2) ReportTextKept(DropFileName, WorkFileName);
+        if (length < 0) {
             DeleteOrFail(WorkFileName);
             continue;
         }
@@ -286,7 +333,7 @@ void FinishInterruptedRewrites() {
                                 {kLightGreen, "%s", DropFileName},
                                 {kLightGrey, " a run before left undone\r\n\n"}};
         ReportLine(line, EMU_COUNT(line));
-        CopyPendingOver(WorkFileName, DropFileName, false);
+        CopyPendingOver(WorkFileName, DropFileName, false, length);
     }
     // A work file left over was never finished; the file it was to replace
     // is whole.

@@ -47,10 +47,14 @@ bool FileIsThere(const char *name);
 // Finds the drop file into DropFileName, or reports message and ends with 2.
 void FindDropFile(const char *message);
 
-// Finds the drop file whose name is that of SaveFileName but for its
-// extension (DORINFO1.$$$ belongs to DORINFO1.DEF, exactly so spelt) into
-// DropFileName, or reports message and ends with 2.
-void FindOwnDropFile(const char *message);
+// FindLastMatch, keeping only the names that are base's but for the
+// extension, spelt alike (DORINFO1.$$$ belongs to DORINFO1.DEF, exactly so
+// spelt; all of them when base is 0).
+void FindOwnMatch(const char *pattern, char *name, const char *base);
+
+// The match at place (0: the first) of a search for pattern, into name
+// (kNameCapacity bytes); false, name as it was, when there are fewer.
+bool FindMatchAt(const char *pattern, int place, char *name);
 
 // SaveFileName = DropFileName with the extension "$$$" (DORINFO1.$$$).
 void MakeSaveFileName();
@@ -64,18 +68,27 @@ void MakeWorkFileName();
 // written. Notes its date and time. Failure: reported, status 2.
 void OpenDropFile();
 
+// OpenDropFile for a look that may end in no change: a drop file that may
+// not be written opens for reading alone ("rk") and false is returned, so
+// that it is refused only once a change is due. Failure: reported, status 2.
+bool OpenDropFileToLook();
+
 // Writes the text of input into WorkFileName (made anew), with replace
 // standing for line k as in CopyWithLineReplaced (k 0: every line as it
 // is), giving it the drop file's access rights and noted date and time;
-// then finishes it: committed, closed, its length read back. Any failure
-// takes the work file away again, is reported and ends with 2. input stays
-// open.
-void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output));
+// then finishes it: committed, closed, its length read back. newText says
+// it is the drop file's new text for PutWorkFileInPlace: where the host
+// cannot swap it in whole, the record of the drop file's bytes as they are
+// follows it (see pending.h). Any failure takes the work file away again,
+// is reported and ends with 2. input stays open.
+void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output), bool newText);
 
 // Makes SaveFileName hold the drop file's bytes as they are, whole and
 // durable, in place of any save file there: a second name of the drop file
-// where the host has them, else a copy. A later failure of the run takes it
-// away again. Returns, where it made a copy, the drop file's bytes ("rb",
+// (whose data are committed first) where the host has them, else a copy,
+// made under WorkFileName and renamed, so that a save file there before is
+// given up only once the new one is whole. A later failure of the run takes
+// it away again. Returns, where it made a copy, the drop file's bytes ("rb",
 // read to the end) for PatchedDropFile, else 0.
 Stream *KeepDropFileAsSaveFile();
 
@@ -91,13 +104,15 @@ Stream *KeepDropFileAsSaveFile();
 // save file kept, and ends with 2.
 bool PatchedDropFile(Stream *bytes, int k, bool (*replace)(Stream *output));
 
-// Puts the finished work file in place of the drop file; DropStream must
-// be closed. Where the host swaps it in at once, that is all. Elsewhere it
-// goes under the pending name (DORINFO1.$$C), which says that it is whole,
-// and is copied over the drop file in place; a failure of that copy keeps
-// it there, is reported with where the text is, and ends with 2, and the
-// next run finishes the copy. Either way a crash leaves the drop file's old
-// or new text, whole, or the pending file that puts it right.
+// Puts the finished work file (WriteWorkFile with newText) in place of the
+// drop file; DropStream must be closed. Where the host swaps it in at once,
+// that is all. Elsewhere it goes under the pending name (DORINFO1.$$C),
+// which says that it is whole, and its new text is copied over the drop
+// file in place; a failure of that copy keeps it there, is reported with
+// where the text is, and ends with 2, and the next run finishes the copy
+// if the drop file is still the one it was made for. Either way a crash
+// leaves the drop file's old or new text, whole, or the pending file that
+// puts it right.
 void PutWorkFileInPlace();
 
 // Reports that the file name could not be updated and that its text is kept

@@ -43,6 +43,14 @@ static void InspectEmulation() {
     }
 }
 
+// A drop file that may not be written is looked at without a word first:
+// where it needs a change it is refused as a rewrite is, before anything
+// is said of it.
+static bool codeLowers;
+static void NoteWhetherCodeLowers() {
+    codeLowers = LineBuffer[0] == '3' || LineBuffer[0] == '2';
+}
+
 // The new code stands for the whole of line 10: the rest of it goes. The
 // line keeps its end.
 static bool WriteLoweredCode(Stream *output) {
@@ -94,7 +102,13 @@ void DowngradeEmulation() {
     AvatarSeen = AnsiAvatarSeen = 'n';
     FindDropFile(kNoDropFile);
     MakeSaveFileName();
-    OpenDropFile();
+    if (!OpenDropFileToLook()) {
+        codeLowers = false;
+        InspectLines(DropStream, 10, NoteWhetherCodeLowers);
+        CheckRead(DropStream);
+        if (codeLowers) ReportError(kOpenFailed, DropFileName, kStatusFileFailure);
+        StreamRewind(DropStream);
+    }
     InspectLines(DropStream, 10, InspectEmulation);
     CheckRead(DropStream);
 
@@ -110,7 +124,7 @@ void DowngradeEmulation() {
     // A copy of the old text, kept apart, lets a new code of the same length
     // go straight over the old one.
     if (bytes == 0 || !PatchedDropFile(bytes, 10, WriteLoweredCode)) {
-        WriteWorkFile(DropStream, 10, WriteLoweredCode);
+        WriteWorkFile(DropStream, 10, WriteLoweredCode, true);
         CloseOrFail(DropStream, DropFileName);
         PutWorkFileInPlace();
     }

@@ -178,7 +178,8 @@ void MarkErrorFree() {
 
     FindDropFile(kNoDropFile);
     OpenDropFile();
-    WriteWorkFile(DropStream, 5, OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker);
+    WriteWorkFile(DropStream, 5, OptionFlags.errorFreeRemove == 'y' ? RemoveMarker : InsertMarker,
+                  true);
     CloseOrFail(DropStream, DropFileName);
     PutWorkFileInPlace();
     ExitStatus = 3;

@@ -4,6 +4,7 @@
 #include "dropfile/operations.h"
 #include "frame/options.h"
 #include "frame/report.h"
+#include "frame/text.h"
 #include "platform/os.h"
 #include "platform/textio.h"
 
@@ -62,11 +63,35 @@ static bool SwappedSaveFileIn() {
     return false;
 }
 
+// Finds the newest save file whose own drop file is there into SaveFileName
+// and that drop file into DropFileName: another node's save file, newer or
+// not, is no reason to give up this one's. Returns false when there is no
+// save file at all; with save files but none paired, reports F1 (status 2).
+static bool FindSaveFilePair() {
+    char save[kNameCapacity], drop[kNameCapacity];
+    bool any = false;
+    TextClear(DropFileName);
+    // Each look for a drop file is a search of its own: the save files are
+    // taken up one by one, by their place in the listing.
+    for (int place = 0;; ++place) {
+        save[0] = 0;
+        if (!FindMatchAt("DORINFO?.$$$", place, save)) break;
+        any = true;
+        drop[0] = 0;
+        FindOwnMatch("DORINFO?.DEF", drop, save);
+        if (drop[0] == 0) continue;
+        TextCopy(SaveFileName, kNameCapacity, save);
+        TextCopy(DropFileName, kNameCapacity, drop);
+    }
+    if (any && DropFileName[0] == 0)
+        ReportError(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n", 0, kStatusFileFailure);
+    return any;
+}
+
 void RestoreEmulation() {
 
     AvatarSeen = AnsiAvatarSeen = 'n';
-    FindLastMatch("DORINFO?.$$$", SaveFileName);
-    if (SaveFileName[0] == 0) {
+    if (!FindSaveFilePair()) {
         const Segment line[] = {{kLightGrey, " initial emulation not "},
                                 {kYellow, "AVATAR"},
                                 {kLightGrey, " or "},
@@ -76,8 +101,6 @@ void RestoreEmulation() {
         ExitStatus = 0;
         return;
     }
-    // The save file goes back into its own drop file, never another node's.
-    FindOwnDropFile(" darn, couldn't find the DORINFO1.DEF file!\r\n\a\n");
     SaveStream = OpenOrFail(SaveFileName, "rk", kOpenFailed);
     InspectLines(SaveStream, 10, InspectSavedCode);
     CheckRead(SaveStream);
@@ -96,13 +119,16 @@ void RestoreEmulation() {
         // drop file's in place.
         if (!FileInPlaceKeepsTime() ||
             !PatchedDropFile(OpenOrFail(DropFileName, "rb", kOpenFailed), 10, WriteSavedLine)) {
-            WriteWorkFile(DropStream, 10, WriteSavedLine);
+            WriteWorkFile(DropStream, 10, WriteSavedLine, true);
             CloseOrFail(DropStream, DropFileName);
             PutWorkFileInPlace();
         }
-        // Only now is the code back where it belongs: the save file may go.
-        // One that a crash brought back would only give the same code again.
+        // Only now is the code back where it belongs: the save file may go,
+        // for good: one that a power cut brought back would be taken for the
+        // next caller's.
         DeleteOrFail(SaveFileName);
+        if (FileSyncDirectory() != 0)
+            ReportError(" ooops, couldn't write the directory!\r\n\a\n", 0, kStatusFileFailure);
     }
 
     bool ansi = AnsiAvatarSeen == 'y';

@@ -56,7 +56,11 @@ void VideoSync();
 // without emptying it, following a link to its target; it fails where the
 // file may not be written (read-only), so a rewrite is refused before it
 // starts.
-enum FileMode { kFileRead, kFileCreate, kFileCreateOwn, kFileUpdate };
+// kFileReadOwn is kFileRead for a file the program may have left behind (a
+// pending copy): it opens only an ordinary file of one name, never a link of
+// any kind, so that what a run reads as its own leftover is never another
+// file put there under that name.
+enum FileMode { kFileRead, kFileCreate, kFileCreateOwn, kFileUpdate, kFileReadOwn };
 
 // The handle of the process's standard output.
 enum { kStdoutHandle = 1 };
@@ -151,6 +155,14 @@ SwapResult FileLink(const char *from, const char *to);
 // Crash: to holds its whole old text or its whole new text; from holds the
 // new text or is gone.
 SwapResult FileSwapIn(const char *from, const char *to, const char *also);
+
+// True where FileSwapIn(from, to, also) can put a file in place of to as to
+// stands now: an ordinary file of one name, or of two where the second is
+// also. False where it would do nothing for to (DOS, always; a link; a file
+// of other names), so that the caller knows before it writes the new text
+// that it goes in through a pending copy. A look that fails answers true:
+// the swap then fails and says so.
+bool FileCanSwapIn(const char *to, const char *also);
 
 // True where a file written over in place (kFileUpdate), given its time by
 // FileSetTime and closed by FileCommitAndClose never shows its new bytes

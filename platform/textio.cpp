@@ -21,6 +21,8 @@ struct Stream {
     bool keepTime;
     bool fromStart;              // reading: nothing read since the open or the rewind
     bool whole;                  // reading: the buffer holds the file from start to end
+    long at;                     // reading: the file's offset past the bytes in buffer
+    long limit;                  // reading: where the data ends; -1: at the file's end
     FileTime time;               // given to the file when it is finished or closed
     long written;                // bytes the host took; a comparison's bytes compared
     Stream *against;             // a comparison: what the bytes written are held to
@@ -65,13 +67,17 @@ Stream *StreamOpen(const char *name, const char *mode) {
     if (stream == 0) return 0;
     const char kind = mode[0];
     bool writing = kind == 'w' || kind == 'o';
-    FileMode fileMode = kind == 'r' ? kFileRead : kind == 'w' ? kFileCreateOwn : kFileUpdate;
+    bool binary = mode[1] == 'b' || mode[1] == 'o';
+    FileMode fileMode = kind == 'r'   ? (mode[1] == 'o' ? kFileReadOwn : kFileRead)
+                        : kind == 'w' ? kFileCreateOwn
+                                      : kFileUpdate;
     int handle = FileOpen(name, fileMode);
     if (handle < 0) return 0;
     stream->handle = handle;
     stream->inUse = true;
     stream->writing = writing;
-    stream->text = !writing && mode[1] != 'b';
+    stream->text = !writing && !binary;
+    stream->limit = -1;
     stream->keepEnds = kind == 'u' || mode[1] == 'k';
     stream->inPlace = kind == 'o';
     stream->keepTime = false;
@@ -94,8 +100,25 @@ int StreamRewind(Stream *stream) {
     if (stream->whole) return 0;
     stream->fill = 0;
     stream->fromStart = true;
+    stream->at = 0;
     stream->failed = FileSeek(stream->handle, 0) != 0;
     return stream->failed ? -1 : 0;
+}
+
+void StreamSeek(Stream *stream, long offset) {
+    StreamRewind(stream);
+    stream->start = stream->fill = 0;
+    stream->whole = stream->fromStart = false;
+    stream->at = offset;
+    if (FileSeek(stream->handle, offset) != 0) stream->failed = stream->atEnd = true;
+}
+
+void StreamLimit(Stream *stream, long length) {
+    stream->limit = length;
+}
+
+long StreamWritten(const Stream *stream) {
+    return stream->written + stream->fill;
 }
 
 const char *StreamLineEnd(const Stream *stream) {
@@ -111,9 +134,13 @@ static bool Refill(Stream *stream) {
         stream->pendingCr = false;
         return false;
     }
-    int got = FileRead(stream->handle, stream->buffer, EMU_STREAM_BUFFER);
+    int want = EMU_STREAM_BUFFER;
+    if (stream->limit >= 0 && stream->limit - stream->at < want)
+        want = stream->limit > stream->at ? (int)(stream->limit - stream->at) : 0;
+    int got = want > 0 ? FileRead(stream->handle, stream->buffer, want) : 0;
     stream->start = 0;
     stream->fill = got > 0 ? got : 0;
+    stream->at += stream->fill;
     // A read that comes short ends the file.
     stream->whole = stream->fromStart && got >= 0 && got < EMU_STREAM_BUFFER;
     stream->fromStart = false;
@@ -365,6 +392,7 @@ int StreamReadByteAt(Stream *stream, long offset) {
     }
     char byte;
     int got = FileRead(stream->handle, &byte, 1);
+    stream->at = offset + (got > 0 ? got : 0);
     if (got < 0) stream->failed = true;
     if (got <= 0) {
         stream->atEnd = true;

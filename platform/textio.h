@@ -16,6 +16,7 @@ struct Stream;
 //   "u"  "rk" on an existing file that may be written (kFileUpdate), so a
 //        file that is to be rewritten is refused before anything is made;
 //   "rb" read, binary;
+//   "ro" read, binary, only a file of the program's own (kFileReadOwn);
 //   "w"  create a file of the program's own (kFileCreateOwn) and write the
 //        bytes as they are given;
 //   "o"  write over an existing file in place from its start (kFileUpdate),
@@ -44,6 +45,17 @@ void StreamWrite(Stream *stream, const char *data, int length);
 // StreamReadPiece: the bytes are those a piece-by-piece copy writes, and the
 // end indicator is set the same way.
 void StreamCopyRest(Stream *input, Stream *output);
+
+// Moves a reading stream to offset bytes from the start of its file; reads
+// go on from there. A failure shows as a failed read (StreamFailed).
+void StreamSeek(Stream *stream, long offset);
+
+// A reading stream's data ends length bytes from the start of its file,
+// whatever the file holds past them.
+void StreamLimit(Stream *stream, long length);
+
+// The bytes given so far to a stream that writes (its buffer's included).
+long StreamWritten(const Stream *stream);
 
 // Moves a reading stream back to the start of its file, as if just opened.
 // Returns 0 on success; a failure shows as a failed read (StreamFailed).

@@ -226,7 +226,11 @@ TEST_P(FaultSweepTest, EveryFailingStepIsReportedAndLosesNothing) {
             // A step made after the run had failed already changes nothing.
             bool asClean = clean.status == 2 && result.status == 2 &&
                            LastReportLine(clean.screen).text == report.text;
-            if (!asClean && (kind != kStepSearch || result.status == 2)) {
+            // A drop file that does not open to be written is looked at for
+            // reading alone: one that needs no change ends as the clean run.
+            bool lookedAt = kind == kStepOpen && result.status == clean.status &&
+                            clean.status == 3 && LastReportLine(clean.screen).text == report.text;
+            if (!asClean && !lookedAt && (kind != kStepSearch || result.status == 2)) {
                 // A failing search ends the listing early: it may find
                 // nothing, or nothing more than it had already found.
                 EXPECT_EQ(2, result.status);

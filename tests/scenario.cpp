@@ -5,6 +5,7 @@
 
 #include <ctype.h>
 #include <dirent.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -40,8 +41,8 @@ bool Scenario::RunsOnDos() const {
 }
 
 bool Scenario::RunsOnRealDos() const {
-    return SetsNoneOf(*this,
-                      {"dv", "w4680", "w1600", "fault", "only", "graphics", "older", "diskkeeps"}) &&
+    return SetsNoneOf(*this, {"dv", "w4680", "w1600", "fault", "only", "graphics", "older",
+                              "diskkeeps"}) &&
            Setting("swap") != "yes";
 }
 
@@ -167,7 +168,42 @@ Scenario FindScenario(const std::string &name) {
     return Scenario();
 }
 
+// CRC-32 of zip and PNG, a bit at a time.
+static uint32_t Crc32(const std::string &bytes, size_t from, size_t to) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < to && i < bytes.size(); ++i) {
+        crc ^= (unsigned char)bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+static void AppendWord(std::string *to, uint32_t word) {
+    for (int i = 0; i < 4; ++i)
+        to->push_back((char)(word >> (8 * i)));
+}
+
+std::string PendingBytes(const std::string &newText, const std::string &oldText) {
+    const size_t kBlock = 512;
+    std::string pending = newText;
+    for (size_t from = 0; from < oldText.size(); from += kBlock)
+        AppendWord(&pending, Crc32(oldText, from, from + kBlock));
+    size_t tailEnd = std::min(oldText.size(), (newText.size() / kBlock + 1) * kBlock);
+    AppendWord(&pending, newText.size() < oldText.size() && newText.size() % kBlock != 0
+                             ? Crc32(oldText, newText.size(), tailEnd)
+                             : Crc32(oldText, 0, 0));
+    AppendWord(&pending, (uint32_t)oldText.size());
+    AppendWord(&pending, (uint32_t)newText.size());
+    pending += "EMU\x1A";
+    return pending;
+}
+
 std::string FixtureBytes(const std::string &fixture) {
+    size_t at = fixture.find('@');
+    if (at != std::string::npos)
+        return PendingBytes(FixtureBytes(fixture.substr(0, at)),
+                            FixtureBytes(fixture.substr(at + 1)));
     std::string path = TestDataDir() + "/fixtures/" + fixture;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {

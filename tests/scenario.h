@@ -81,8 +81,12 @@ std::vector<Scenario> LoadScenarios();
 // has none.
 Scenario FindScenario(const std::string &name);
 
-// Bytes of tests/fixtures/NAME.
+// Bytes of tests/fixtures/NAME; NEW@OLD names a pending copy: the new text
+// NEW followed by the record of the old text OLD it goes over.
 std::string FixtureBytes(const std::string &fixture);
+
+// A pending copy's bytes: newText, then the record of oldText.
+std::string PendingBytes(const std::string &newText, const std::string &oldText);
 
 // Reads and writes whole files.
 std::string ReadFileBytes(const std::string &path);

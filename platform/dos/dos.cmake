@@ -16,7 +16,7 @@ set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
 # no crash can half-do (commit, the in-place copy and its finishing by the
 # next run, the length read back) took the 386 image past the 16 KB it had,
 # and the code written over the old one in place past 18 KB.
-set(EMUSHIFT_COM_LIMIT 19456)
+set(EMUSHIFT_COM_LIMIT 22528)
 
 # Real-mode code from a 32-bit compiler: no library, no unwinding, no
 # run-time support. Every 32-bit operation costs a prefix byte in 16-bit

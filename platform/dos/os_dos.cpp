@@ -118,7 +118,10 @@ int FileOpen(const char *name, FileMode mode) {
     // at its own open, having made nothing) and a reading open denies
     // nothing, so the run's own reads of it go on; without SHARE the
     // sharing bits mean nothing.
-    unsigned short function = mode == kFileRead ? 0x3D40 : mode == kFileUpdate ? 0x3D22 : 0x3C00;
+    // A file DOS lists is one of one name: the program's own leftovers read
+    // as any file does.
+    bool reading = mode == kFileRead || mode == kFileReadOwn;
+    unsigned short function = reading ? 0x3D40 : mode == kFileUpdate ? 0x3D22 : 0x3C00;
     int handle = Dos(function, 0, 0, Near(name));
     if (handle >= 0 && FileIsDevice(handle)) {
         FileClose(handle);
@@ -297,6 +300,10 @@ SwapResult FileLink(const char *, const char *) {
 SwapResult FileSwapIn(const char *, const char *, const char *) {
     // DOS renames over nothing.
     return kSwapUnable;
+}
+
+bool FileCanSwapIn(const char *, const char *) {
+    return false;
 }
 
 bool FileInPlaceKeepsTime() {

@@ -59,11 +59,12 @@ static int CutWhereWritten(int handle) {
 
 int PosixFileOpen(const char *name, FileMode mode) {
     char actual[256];
-    bool own = mode == kFileCreateOwn;
+    bool own = mode == kFileCreateOwn || mode == kFileReadOwn;
+    bool reading = mode == kFileRead || mode == kFileReadOwn;
     bool update = mode == kFileUpdate;
     struct stat st;
     if (!Resolve(name, actual, sizeof actual)) {
-        if (mode == kFileRead || update) return -1;
+        if (reading || update) return -1;
         strcpy(actual, name);
     } else if ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode)) {
         // Looked at first: a pipe or a device is never opened at all.
@@ -75,17 +76,17 @@ int PosixFileOpen(const char *name, FileMode mode) {
     // file of the program's own is its owner's alone until it is given the
     // drop file's rights.
     int flags = O_CLOEXEC | O_NONBLOCK |
-                (mode == kFileRead ? O_RDONLY
-                 : update          ? O_RDWR
-                                   : O_WRONLY | O_CREAT);
+                (reading  ? O_RDONLY
+                 : update ? O_RDWR
+                          : O_WRONLY | O_CREAT);
     int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), own ? 0600 : 0666);
     if (fd < 0) return -1;
-    bool creating = mode == kFileCreate || own;
+    bool creating = mode == kFileCreate || mode == kFileCreateOwn;
     // A handle past the table cannot wait for its cut: it is emptied now.
     bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                  (mode == kFileRead ? (st.st_mode & S_IRUSR) != 0
-                   : update          ? !IsReadOnly(st) && (st.st_mode & S_IRUSR) != 0
-                                     : !IsReadOnly(st) && (!own || st.st_nlink == 1) &&
+                  (reading  ? (st.st_mode & S_IRUSR) != 0 && (!own || st.st_nlink == 1)
+                   : update ? !IsReadOnly(st) && (st.st_mode & S_IRUSR) != 0
+                            : !IsReadOnly(st) && (!own || st.st_nlink == 1) &&
                                   (fd < kCutHandles || ftruncate(fd, 0) == 0));
     if (!usable) {
         close(fd);
@@ -139,17 +140,11 @@ SwapResult PosixFileLink(const char *from, const char *to) {
     return kSwapDone;
 }
 
-SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
-    // Only the entry of exactly this name; a rename would part a link, or a
-    // file of several names, from what it is.
-    // Only a file of one name takes its place: never a link, whose target
-    // would be there to write through, nor a name of another file.
-    // A look that fails is no answer: taken for "cannot", it would send a
-    // copy in place through a drop file whose second name is the save file.
+// Whether the entry to is one a rename may replace: an ordinary writable
+// file of one name, or of two where the second is also. kSwapUnable where a
+// rename would part it from its other names or from a link's target.
+static SwapResult SwapTarget(const char *to, const char *also) {
     struct stat st, other;
-    if (lstat(from, &other) != 0) return kSwapFailed;
-    // A read-only file would leave the drop file read-only in its place.
-    if (!S_ISREG(other.st_mode) || other.st_nlink != 1 || IsReadOnly(other)) return kSwapUnable;
     if (lstat(to, &st) != 0) return kSwapFailed;
     if (S_ISLNK(st.st_mode)) return kSwapUnable;
     if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
@@ -158,7 +153,26 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
         shared = other.st_dev == st.st_dev && other.st_ino == st.st_ino;
     else if (also != 0 && errno != ENOENT)
         return kSwapFailed;
-    if (st.st_nlink != (shared ? 2u : 1u)) return kSwapUnable;
+    return st.st_nlink == (shared ? 2u : 1u) ? kSwapDone : kSwapUnable;
+}
+
+bool PosixFileCanSwapIn(const char *to, const char *also) {
+    return SwapTarget(to, also) != kSwapUnable;
+}
+
+SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
+    // Only the entry of exactly this name; a rename would part a link, or a
+    // file of several names, from what it is.
+    // Only a file of one name takes its place: never a link, whose target
+    // would be there to write through, nor a name of another file.
+    // A look that fails is no answer: taken for "cannot", it would send a
+    // copy in place through a drop file whose second name is the save file.
+    struct stat other;
+    if (lstat(from, &other) != 0) return kSwapFailed;
+    // A read-only file would leave the drop file read-only in its place.
+    if (!S_ISREG(other.st_mode) || other.st_nlink != 1 || IsReadOnly(other)) return kSwapUnable;
+    SwapResult target = SwapTarget(to, also);
+    if (target != kSwapDone) return target;
     if (rename(from, to) != 0) return kSwapFailed;
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.

@@ -240,6 +240,10 @@ SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
     return PosixFileSwapIn(from, to, also);
 }
 
+bool FileCanSwapIn(const char *to, const char *also) {
+    return PosixFileCanSwapIn(to, also);
+}
+
 int FileSyncDirectory() {
     return PosixFileSyncDirectory();
 }

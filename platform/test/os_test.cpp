@@ -151,7 +151,7 @@ int FileOpen(const char *name, FileMode mode) {
         handleCounts[handle] = counts;
         keptBytes[handle] = 0;
     }
-    if (handle >= 0 && mode != kFileRead) FollowWrites(handle);
+    if (handle >= 0 && mode != kFileRead && mode != kFileReadOwn) FollowWrites(handle);
     return handle;
 }
 
@@ -239,6 +239,10 @@ SwapResult FileLink(const char *from, const char *to) {
 SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
     if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
     return TestHost.swapUnable ? kSwapUnable : PosixFileSwapIn(from, to, also);
+}
+
+bool FileCanSwapIn(const char *to, const char *also) {
+    return !TestHost.swapUnable && PosixFileCanSwapIn(to, also);
 }
 
 int FileSyncDirectory() {

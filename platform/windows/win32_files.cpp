@@ -40,19 +40,22 @@ int FileOpen(const char *name, FileMode mode) {
     while (handle < kHandles && handles[handle] != 0)
         ++handle;
     if (handle == kHandles) return -1;
-    bool writing = mode != kFileRead, own = mode == kFileCreateOwn;
+    bool writing = mode != kFileRead && mode != kFileReadOwn;
+    bool own = mode == kFileCreateOwn || mode == kFileReadOwn;
     bool update = mode == kFileUpdate;
     if (writing && ReadOnly(name)) return -1;
     // The program's own files open as the name itself: a symbolic link or a
     // junction opens as the link, and is refused below. An existing file
     // keeps its attributes; one opened to be updated is not emptied.
     DWORD flags = FILE_ATTRIBUTE_NORMAL | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE file = update ? CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, 0,
-                                       OPEN_EXISTING, flags, 0)
-                  : writing
-                      ? CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, 0, OPEN_ALWAYS, flags, 0)
-                      : CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
-                                    OPEN_EXISTING, flags, 0);
+    // A drop file open to be rewritten may have a second name (the save
+    // file) that the run renames meanwhile: sharing with renames allows it.
+    HANDLE file =
+        update    ? CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, 0, OPEN_EXISTING, flags, 0)
+        : writing ? CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, 0, OPEN_ALWAYS, flags, 0)
+                  : CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
+                                OPEN_EXISTING, flags, 0);
     if (file == INVALID_HANDLE_VALUE) return -1;
     // Only an ordinary disk file: never a device name (CON, NUL, COM1) or a
     // pipe. It is cut to nothing only once it is known to be one, and for
@@ -171,14 +174,9 @@ SwapResult FileLink(const char *from, const char *to) {
     return CreateHardLinkA(to, from, 0) ? kSwapDone : kSwapUnable;
 }
 
-SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
-    // Only a file of one name takes its place: never a link, nor a name of
-    // another file.
+// Whether the entry to is one a move may replace (see FileSwapIn).
+static SwapResult SwapTarget(const char *to, const char *also) {
     BY_HANDLE_FILE_INFORMATION info, other;
-    if (!EntryInformation(from, &other) ||
-        (other.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0 ||
-        other.nNumberOfLinks != 1)
-        return kSwapUnable;
     if (!EntryInformation(to, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         return kSwapFailed;
     bool shared = also != 0 && EntryInformation(also, &other) &&
@@ -189,6 +187,23 @@ SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
         info.nNumberOfLinks != (shared ? 2u : 1u))
         return kSwapUnable;
+    return kSwapDone;
+}
+
+bool FileCanSwapIn(const char *to, const char *also) {
+    return SwapTarget(to, also) != kSwapUnable;
+}
+
+SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
+    // Only a file of one name takes its place: never a link, nor a name of
+    // another file.
+    BY_HANDLE_FILE_INFORMATION other;
+    if (!EntryInformation(from, &other) ||
+        (other.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0 ||
+        other.nNumberOfLinks != 1)
+        return kSwapUnable;
+    SwapResult target = SwapTarget(to, also);
+    if (target != kSwapDone) return target;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? kSwapDone
                                                                                      : kSwapFailed;
 }

@@ -152,8 +152,10 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
     std::string oldText = BytesOf(oracle.before, c.textName);
     std::string newText = BytesOf(oracle.after, c.textName);
     // The drop file holds its old or its new text whole, or the new text
-    // waits whole for the next run to copy it in.
-    if (!(found && (text == oldText || text == newText)) && !(copied && waiting == newText))
+    // waits whole for the next run to copy it in, with the record of the
+    // text it goes over.
+    if (!(found && (text == oldText || text == newText)) &&
+        !(copied && waiting == PendingBytes(newText, oldText)))
         problems += "the drop file's text is neither old nor new, and no " +
                     std::string(kCopyName) + " holds the new one whole\n";
     // Where a save file is at stake, the original code is always somewhere.

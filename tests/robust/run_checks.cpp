@@ -82,8 +82,10 @@ unsigned FailureKinds(const std::string &text) {
         unsigned kinds;
     } kMessages[] = {
         {" ooops, couldn't open the ", 1u << kStepOpen},
-        // A save file made as a second name of the drop file is created too.
-        {" ooops, couldn't create the ", (1u << kStepOpen) | (1u << kStepSwap)},
+        // A save file made as a second name of the drop file is created too,
+        // under the work file's name, and renamed to its own.
+        {" ooops, couldn't create the ",
+         (1u << kStepOpen) | (1u << kStepSwap) | (1u << kStepRename)},
         {" ack - could not open EXITINFO.BBS file!", 1u << kStepOpen},
         {" ooops, couldn't read the directory!", 1u << kStepSearch},
         {" ooops, couldn't write the directory!", 1u << kStepCommit},
