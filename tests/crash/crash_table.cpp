@@ -63,6 +63,32 @@ CrashCase MakeCrashCase(const std::string &name, const DropText &text, const Cra
     return c;
 }
 
+// The next caller's drop file: another name of the same length in the text.
+static std::string NextCallerText(const std::string &text) {
+    std::string next = text;
+    size_t name = next.find("JANE");
+    if (name != std::string::npos)
+        next.replace(name, 4, "MARY");
+    else
+        next[0] = next[0] == 'X' ? 'Y' : 'X';
+    return next;
+}
+
+// state with the next caller's drop file written over the case's text, as
+// a BBS writes it: in place, through a symbolic link into the file it leads
+// to, and into every name of that file.
+static DirState WithNextCaller(const CrashCase &c, DirState state) {
+    std::string name = c.textName;
+    if (state.count(name) && !state.at(name).sameAs.empty()) name = state.at(name).sameAs;
+    DirEntry entry = state.count(name) ? state.at(name) : c.start.at(c.textName);
+    entry.bytes = NextCallerText(c.start.at(c.textName).bytes);
+    entry.mtime = 0;
+    state[name] = entry;
+    if (c.textName != kDropName && !state.count(kDropName))
+        state[kDropName] = c.start.at(kDropName);
+    return state;
+}
+
 std::string NextName(const std::vector<std::string> &next) {
     std::string name;
     for (const std::string &arg : next)
@@ -105,6 +131,7 @@ CrashOracle MakeOracle(const CrashCase &c, const RunSwitch &run, const std::stri
         oracle.endWithout.push_back(RunFrom(oracle.before, next, run, dir, worker, &problem));
         oracle.problem += LeftoverWorkFiles(oracle.endAfter.back(), NextName(next));
     }
+    oracle.nextCaller = RunFrom(WithNextCaller(c, c.start), {"/I"}, run, dir, worker, &problem);
     if (!problem.empty()) oracle.problem += "a run whole: " + problem + "\n";
     EmptyDir(dir);
     return oracle;
@@ -190,6 +217,14 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
                         asAfter + " nor as without it:\n" + asWithout + " it left:\n" +
                         Describe(end);
     }
+    // Whatever the run left, the next caller's /I sees that caller's drop
+    // file alone: no leftover acts on it.
+    std::string failed;
+    DirState next = RunFrom(WithNextCaller(c, left), {"/I"}, run, dir, worker, &failed, runs);
+    std::string asFresh = DirDifference(oracle.nextCaller, next, false);
+    if (!failed.empty() || !asFresh.empty())
+        problems += "the next caller's /I " + failed + "ends not as on its own drop file alone:\n" +
+                    asFresh + " it left:\n" + Describe(next);
     EmptyDir(dir);
     if (cache != nullptr) cache->Keep(left, problems);
     return problems;

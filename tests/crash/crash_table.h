@@ -67,6 +67,9 @@ struct CrashOracle {
     DirState after;  // once the crashed run ran whole
     // For each next command: how it ends after the run whole, and without it.
     std::vector<DirState> endAfter, endWithout;
+    // The next caller: the BBS writes that caller's drop file (of the same
+    // length, another name in it) over the case's text, and /I runs.
+    DirState nextCaller;
     std::string problem; // why the runs whole cannot serve; "" when they can
 };
 
