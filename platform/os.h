@@ -92,8 +92,9 @@ int FileClose(int handle);
 // True when handle is a character device (console) rather than a file or pipe.
 bool FileIsDevice(int handle);
 
-// Makes what was written to the open file durable: once it returns 0, a
-// crash or a power cut leaves the file's data and length as written (Linux:
+// Makes what was written to the open file durable (by this run or, for a
+// file it only opened, by whoever wrote it): once it returns 0, a crash or
+// a power cut leaves the file's data and length as written (Linux:
 // fsync; Windows: FlushFileBuffers; DOS 3.30 and later: function 68h, older
 // DOS: a duplicate handle closed; then on DOS a disk cache that holds writes
 // back is told to write out). Returns 0 on success.
@@ -139,7 +140,10 @@ enum SwapResult {
 // Gives the existing ordinary file from the second name to, which must not
 // exist: a copy of its bytes that costs nothing. kSwapUnable, with nothing
 // done, where the host has no second names (DOS) or from is a link or has
-// other names already. The new name is durable after FileSyncDirectory.
+// other names already. The new name is durable after FileSyncDirectory;
+// the bytes it names are on the disk only once from's are (FileCommit on a
+// handle of from: a file the BBS wrote need not be committed yet), so the
+// caller commits them before from's name is given up.
 // Crash: to is there, a name of from, or is not.
 SwapResult FileLink(const char *from, const char *to);
 
@@ -155,6 +159,31 @@ SwapResult FileLink(const char *from, const char *to);
 // Crash: to holds its whole old text or its whole new text; from holds the
 // new text or is gone.
 SwapResult FileSwapIn(const char *from, const char *to, const char *also);
+
+// A copy over to in place, where FileSwapIn cannot swap, goes through a
+// pending file (DORINFO1.$$C) whose name says that it holds the whole new
+// text, committed, and which carries a record of the text it goes over
+// (dropfile/pending.h). The next run finishes it only for the drop file it
+// was made for. On every host that rests on what the calls above promise of
+// a crash, step by step:
+//   - pending file renamed, directory synced, no byte of to written yet:
+//     to holds its old text, whose every 512-byte block the record knows;
+//   - cut off in the copy (FileWrite over to, kFileUpdate): each sector of
+//     to holds its old bytes or its new ones; its length is the old one or,
+//     past it, as far as new bytes went (on DOS the old one until the close
+//     writes the entry); the sector the new text ends in may hold the new
+//     bytes in front and the old ones behind;
+//   - FileCommitAndClose returned: to holds the new text whole;
+//   - FileDelete of the pending file and FileSyncDirectory: nothing left.
+// A drop file the BBS writes since (another caller, or the same caller
+// again, of any length) matches none of these, its bytes being neither
+// text's block for block, and is never touched; the stale pending file goes.
+// Times are not looked at: DOS keeps them to two seconds, and a kill and the
+// BBS's next write can fall in one tick. A file written again byte for byte
+// as the old text is taken for it: finishing gives the new text that the
+// interrupted run was making of those very bytes. A pending file that is a
+// link or a second name (kFileReadOwn refuses it) or whose record is not
+// whole is no leftover of the program's and is deleted unread.
 
 // True where FileSwapIn(from, to, also) can put a file in place of to as to
 // stands now: an ordinary file of one name, or of two where the second is
