@@ -86,6 +86,9 @@ configure_file(${EMUSHIFT_PACKAGING_DIR}/copyright.in ${EMUSHIFT_TEXTS_DIR}/copy
 configure_file(${EMUSHIFT_PACKAGING_DIR}/changelog.in ${EMUSHIFT_TEXTS_DIR}/changelog @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${EMUSHIFT_TEXTS_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's links lead into docs/: its pages and pictures go with it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # The DOS programs are data to a Linux system: copied to a DOS machine or
 # an emulator's drive, never run here.
