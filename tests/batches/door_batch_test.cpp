@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,5 +181,12 @@ int main(int argc, char **argv) {
         printf("the door batch test skipped: %s is not installed\n", tool);
         return EMUSHIFT_SKIP_STATUS;
     }
+#ifndef EMUSHIFT_DOSBOX
+    // Wine's console is a tmux pane.
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+        printf("the door batch test skipped: tmux is not installed\n");
+        return EMUSHIFT_SKIP_STATUS;
+    }
+#endif
     return RUN_ALL_TESTS();
 }
