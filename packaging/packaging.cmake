@@ -68,6 +68,9 @@ set(EMUSHIFT_TEXTS_DIR ${CMAKE_BINARY_DIR}/packaging)
 install(TARGETS emushift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/emushift\" COMMAND_ERROR_IS_FATAL ANY)")
+# The switches, statuses and door batches every manual shares, from
+# packaging/manual: the variables the templates below take.
+include(${EMUSHIFT_PACKAGING_DIR}/manual_parts.cmake)
 set(EMUSHIFT_MAN_PAGE ${EMUSHIFT_TEXTS_DIR}/emushift.1)
 configure_file(${EMUSHIFT_PACKAGING_DIR}/emushift.1.in ${EMUSHIFT_MAN_PAGE} @ONLY)
 install(FILES ${EMUSHIFT_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -83,6 +86,9 @@ configure_file(${EMUSHIFT_PACKAGING_DIR}/copyright.in ${EMUSHIFT_TEXTS_DIR}/copy
 configure_file(${EMUSHIFT_PACKAGING_DIR}/changelog.in ${EMUSHIFT_TEXTS_DIR}/changelog @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${EMUSHIFT_TEXTS_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's links lead into docs/: its pages and pictures go with it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # The DOS programs are data to a Linux system: copied to a DOS machine or
 # an emulator's drive, never run here.

@@ -129,4 +129,4 @@ for file in emushift emushift-8086 EMUSHIFT.COM dos8086/EMUSHIFT.COM; do
 done
 [ -f "$build/EMUSHIFT.COM" ] || echo "  EMUSHIFT.COM         not built (configure with -DEMUSHIFT_DOS=ON)"
 [ -f "$build/dos8086/EMUSHIFT.COM" ] ||
-    echo "  dos8086/EMUSHIFT.COM not built (needs Open Watcom, see the README)"
+    echo "  dos8086/EMUSHIFT.COM not built (needs Open Watcom, see docs/building.md)"

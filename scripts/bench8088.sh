@@ -2,7 +2,7 @@
 # The 8088 benchmark: /I, /O and /R of the 8086 EMUSHIFT.COM on MAME's IBM PC
 # (an 8088 at 4.77 MHz) from a 360 KB floppy holding the program and the
 # drop file, and from a 10 MB hard disk on an XT-IDE card where the XTIDE
-# Universal BIOS and chdman are installed (see the README), in MAME's
+# Universal BIOS and chdman are installed (see docs/performance.md), in MAME's
 # emulated time, with the BIOS disk calls (INT 13h) each run makes and the
 # time spent in them. Each git revision named runs beside
 # the working tree's program, in the order given.
@@ -10,7 +10,7 @@
 # The build directory is build-bench8088 (EMUSHIFT_BENCH_BUILD to change);
 # EMUSHIFT_XT_TRACE=1 lists every disk call on standard error.
 # It needs what the 8088 lane needs (Open Watcom, MAME, the XT BIOS, the
-# FreeDOS kernel and FreeCOM: see the README) and says which is missing.
+# FreeDOS kernel and FreeCOM: see docs/testing.md) and says which is missing.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${EMUSHIFT_BENCH_BUILD:-$top/build-bench8088}

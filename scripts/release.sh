@@ -5,7 +5,7 @@
 # runs its release target, which puts every artefact this machine can make
 # into build-release/release/ with SHA256SUMS and names each one it cannot
 # make, and why. The 8086 EMUSHIFT.COM needs an installed Open Watcom (see
-# the README); without it the release says so and goes on.
+# docs/building.md); without it the release says so and goes on.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 sh "$top/scripts/install-deps.sh" release

@@ -1,9 +1,9 @@
 # How the Linux programs are linked: a static-pie executable, on musl when
 # its gcc specs file is installed (musl-tools) and on glibc otherwise. The
 # program calls no C++ library and only a few POSIX functions, yet glibc's
-# static start-up (locale, iconv, the static dlopen, printf) alone is some
-# 650 KB stripped; on musl the whole program is about 40 KB. Position
-# independent, so that the shipped binary keeps address randomisation.
+# static start-up (locale, iconv, the static dlopen, printf) alone is many
+# times the whole program on musl. Position independent, so that the shipped
+# binary keeps address randomisation.
 # Included from CMakeLists.txt; defines emushift_linux_link(target).
 
 string(REPLACE "-gnu" "-musl" EMUSHIFT_MUSL_TRIPLE "${CMAKE_LIBRARY_ARCHITECTURE}")

@@ -1,6 +1,7 @@
 # The Windows console program emushift.exe, in a build configured with the
 # toolchain file mingw-w64.cmake; with the tests on, also scrdump.exe, which
-# the Wine tests use to read the console back. Included from the top
+# the Wine tests use to read the console back, and status_stub.exe, the
+# door batch test's stand-in EMUSHIFT. Included from the top
 # CMakeLists.txt in place of the Linux and DOS targets.
 
 # Nothing beyond what every Windows has: the C and C++ runtimes linked in,
@@ -29,6 +30,10 @@ if(EMUSHIFT_TESTS)
   target_include_directories(scrdump PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(scrdump PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS})
   target_link_options(scrdump PRIVATE ${EMUSHIFT_WINDOWS_LINK})
+  # The stand-in EMUSHIFT.EXE the door batch test runs its batches against.
+  add_executable(status_stub tests/batches/status_stub.cpp)
+  target_compile_options(status_stub PRIVATE ${EMUSHIFT_WARNINGS})
+  target_link_options(status_stub PRIVATE ${EMUSHIFT_WINDOWS_LINK})
 endif()
 
 add_custom_command(TARGET emushift POST_BUILD

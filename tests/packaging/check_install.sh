@@ -18,6 +18,17 @@ want="./bin/emushift
 ./share/doc/emushift/LICENSE
 ./share/doc/emushift/README.md
 ./share/doc/emushift/copyright
+./share/doc/emushift/docs/behaviour.md
+./share/doc/emushift/docs/building.md
+./share/doc/emushift/docs/display.png
+./share/doc/emushift/docs/dos.md
+./share/doc/emushift/docs/downgrade.png
+./share/doc/emushift/docs/errorfree.png
+./share/doc/emushift/docs/hosts.md
+./share/doc/emushift/docs/performance.md
+./share/doc/emushift/docs/release.md
+./share/doc/emushift/docs/testing.md
+./share/doc/emushift/docs/usage.png
 ./share/man/man1/emushift.1"
 # (An empty DOS_FILE stands for a program that was not built.)
 printf '%s\n' "$want" "$@" | grep . | sort | diff - "$scratch/files" >&2 ||

@@ -67,7 +67,7 @@ checked="$checked emuconf.h emushift"
 # ---- The manual page -------------------------------------------------------------------
 grep -qx "[.]Os EMUSHIFT $v" "$man" || fail "$man: no .Os EMUSHIFT $version"
 grep -qF "$dos_zip" "$man" || fail "$man does not name $dos_zip"
-grep -q '@' "$man" && fail "$man keeps a @VARIABLE@"
+grep -qE '@[A-Z_]+@' "$man" && fail "$man keeps a @VARIABLE@"
 checked="$checked emushift.1"
 
 # ---- The release's artefacts ----------------------------------------------------------

@@ -165,3 +165,32 @@ add_test(NAME emushift_version
                  $<$<TARGET_EXISTS:emushift_windows_x86_64>:exe64=${EMUSHIFT_EXE_x86_64}>
                  $<$<TARGET_EXISTS:emushift_windows_i686>:exe32=${EMUSHIFT_EXE_i686}>)
 set_tests_properties(emushift_version PROPERTIES FIXTURES_REQUIRED emushift_release TIMEOUT 120)
+
+# One source for the switches, the statuses and the door batches
+# (packaging/manual): README.md's copies say the same, and each manual the
+# build writes holds them (a template that lost a part fails here).
+set(built "${EMUSHIFT_MAN_PAGE}=MAN:SWITCHES,STATUSES,DOOR_I_BAT,DOOR_I_SH,DOOR_R_BAT,DOOR_R_SH")
+if(TARGET emushift_zip)
+  string(APPEND built "|${EMUSHIFT_DOS_TEXTS}/EMUSHIFT.DOC=TXT:SWITCHES,STATUSES,DOOR_I_BAT,DOOR_R_BAT")
+endif()
+if(TARGET emushift_freedos)
+  string(APPEND built "|${EMUSHIFT_TEXTS_DIR}/freedos/README.TXT=TXT:DOOR_I_BAT")
+endif()
+if(TARGET emushift_windows_zip)
+  string(APPEND built "|${EMUSHIFT_TEXTS_DIR}/windows/README.TXT=TXT:SWITCHES,STATUSES,DOOR_I_BAT")
+endif()
+add_test(NAME emushift_manual_parts
+         COMMAND ${CMAKE_COMMAND} -DMODE=check -DREADME=${PROJECT_SOURCE_DIR}/README.md
+                 "-DBUILT=${built}" -P ${PROJECT_SOURCE_DIR}/packaging/manual_parts.cmake)
+
+# Every size docs/release.md states, measured in the release above, within
+# the 10% the document gives.
+add_test(NAME emushift_doc_sizes
+         COMMAND sh ${EMUSHIFT_PACKAGING_TESTS}/check_doc_sizes.sh ${PROJECT_SOURCE_DIR}/docs/release.md
+                 ${EMUSHIFT_TEST_RELEASE} ${EMUSHIFT_VERSION})
+set_tests_properties(emushift_doc_sizes PROPERTIES FIXTURES_REQUIRED emushift_release TIMEOUT 120
+                     SKIP_RETURN_CODE 77)
+
+# README.md's and docs/'s relative links and pictures lead somewhere.
+add_test(NAME emushift_doc_links
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${EMUSHIFT_PACKAGING_TESTS}/check_links.cmake)
