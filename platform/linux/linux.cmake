@@ -35,9 +35,10 @@ if(EMUSHIFT_LINUX_MODE STREQUAL "musl")
   # The installed program is kept under 64 KB: nothing throws, so no unwind
   # tables (a tenth of it); and -O2, not -O3, whose inlining and unrolling
   # grew the code by a third for no time a run can measure (the file calls
-  # are the cost).
+  # are the cost), with -O3's loop vectorising kept: the scans of a big drop
+  # file's blocks (textio.cpp) take a third longer without it.
   list(APPEND EMUSHIFT_LINUX_COMPILE ${musl_compile} -fno-asynchronous-unwind-tables
-       $<$<CONFIG:Release>:-O2>)
+       "$<$<CONFIG:Release>:-O2;-fvect-cost-model=dynamic>")
 
   emushift_core(emushift_core_musl ${EMUSHIFT_HOSTED_BUFFERS})
   target_compile_options(emushift_core_musl PRIVATE ${EMUSHIFT_LINUX_COMPILE})
