@@ -64,6 +64,9 @@ function(emushift_dosbox_test name target com)
 endfunction()
 
 emushift_dosbox_test(emushift_dos_tests emushift_com ${EMUSHIFT_COM})
+add_test(NAME emushift_dos_unpack_room
+         COMMAND ${CMAKE_COMMAND} -DCOM=${EMUSHIFT_COM} -DUNPACKER=${EMUSHIFT_UNPACKER}
+                 -DMAP=${EMUSHIFT_COM_MAP} -P ${CMAKE_CURRENT_LIST_DIR}/check_unpack_room.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/lanes.cmake)
 
