@@ -77,13 +77,22 @@ measure() { # runs prepare command...
     shift 2
     "$interleave" "$runs" "sh $prepare" "$@"
 }
-# peak resident memory in KiB of one run of the command
+# peak resident memory in KiB of the command, the median of PEAK_RUNS runs
+# (default 11). GNU time's figure holds what its own forked copy had
+# resident before the program started, which varies from run to run: the
+# floor's and /bin/true's rows show how much of it that is.
 peak() { # prepare command...
     prepare=$1
     shift
-    sh "$prepare"
-    /usr/bin/time -f '%M' -o peak.txt "$@" >/dev/null 2>&1 || true
-    tail -n 1 peak.txt
+    : >peaks.txt
+    i=0
+    while [ "$i" -lt "${PEAK_RUNS:-11}" ]; do
+        sh "$prepare"
+        /usr/bin/time -f '%M' -o peak.txt "$@" >/dev/null 2>&1 || true
+        tail -n 1 peak.txt >>peaks.txt
+        i=$((i + 1))
+    done
+    sort -n peaks.txt | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 # system calls of one run of the command, its child processes' included,
 # and how many of them open the working directory: "calls opens"
@@ -102,7 +111,7 @@ ms() { awk -v s="$1" 'BEGIN { printf "%8.3f ms", s * 1000 }'; }
 
 echo "EMUSHIFT benchmark ($(nproc) cores, work directory on $(df -P . | awk 'NR == 2 { print $1 }'), no controlling terminal)"
 echo
-echo "13-line drop file (medians of 200 interleaved runs)"
+echo "13-line drop file (times: medians of 200 interleaved runs; peak RSS: of 11 runs)"
 echo "                   median   vs floor  vs /bin/true  vs sed -i   system calls  dir opens  peak RSS"
 for op in "/I" "/O" "/R" "/D"; do
     prepare=reset-small.sh
@@ -131,11 +140,12 @@ echo
 # Each switch that rewrites, on 100 MB, beside cp, a durable copy and sed -i
 # of the same file: /I, /O and /R on lines as long as a drop file's, /I on
 # short ones.
+PEAK_RUNS=3
 for run in "48 /I" "48 /O" "48 /R" "16 /I"; do
     set -- $run
     len=$1 op=$2 prepare="reset-big$len.sh"
     [ "$op" = "/O" ] && prepare=reset-big48-restore.sh
-    echo "100 MB drop file of $len-byte lines, $op (medians of 5 interleaved runs)"
+    echo "100 MB drop file of $len-byte lines, $op (medians of 5 interleaved runs; peak RSS: of 3)"
     echo "                   median      vs cp   vs durable copy   vs sed -i   peak RSS"
     set -- $(measure 5 "$prepare" "$prog $op" "cp DORINFO1.DEF big.copy" \
         "sh -c cp DORINFO1.DEF big.copy && sync big.copy" "sed -i 10s/^3/1/ DORINFO1.DEF")
