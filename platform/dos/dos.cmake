@@ -94,6 +94,9 @@ endfunction()
 set(EMUSHIFT_UNPACKER_OBJECTS)
 emushift_dos_object(platform/dos/unpack.S EMUSHIFT_UNPACKER_OBJECTS)
 emushift_dos_program(${EMUSHIFT_UNPACKER} unpack ${EMUSHIFT_UNPACKER_OBJECTS})
+# A target of its own, which every packed program's target depends on, so
+# that two of them building at once do not both link it.
+add_custom_target(emushift_unpacker DEPENDS ${EMUSHIFT_UNPACKER})
 add_executable(emushift_com_pack ${EMUSHIFT_DOS_DIR}/com_pack.cpp)
 target_compile_options(emushift_com_pack PRIVATE ${EMUSHIFT_WARNINGS})
 
@@ -124,6 +127,7 @@ emushift_dos_program(${EMUSHIFT_386_IMAGE} emushift PACKED ${EMUSHIFT_DOS_RUNTIM
                      ${EMUSHIFT_DOS_OBJECTS})
 emushift_dos_pack(${EMUSHIFT_COM} ${EMUSHIFT_386_IMAGE})
 add_custom_target(emushift_com ALL DEPENDS ${EMUSHIFT_COM})
+add_dependencies(emushift_com emushift_unpacker)
 
 set(EMUSHIFT_SCRDUMP_OBJECTS)
 emushift_dos_object(tests/dos/scrdump.cpp EMUSHIFT_SCRDUMP_OBJECTS)

@@ -98,3 +98,4 @@ emushift_8086_program(${EMUSHIFT_8086_IMAGE} ${EMUSHIFT_8086_MAP} PACKED ${EMUSH
 emushift_dos_pack(${EMUSHIFT_COM_8086} ${EMUSHIFT_8086_IMAGE})
 
 add_custom_target(emushift_com_8086 ALL DEPENDS ${EMUSHIFT_COM_8086})
+add_dependencies(emushift_com_8086 emushift_unpacker)
