@@ -17,7 +17,7 @@
 #   sh scripts/install-deps.sh release the build and what the release makes
 #                                      its artefacts with: git, zip, the
 #                                      MinGW-w64 cross compilers (release.sh)
-#   sh scripts/install-deps.sh bench   hyperfine and GNU time (bench.sh)
+#   sh scripts/install-deps.sh bench   strace and GNU time (bench.sh)
 #   sh scripts/install-deps.sh fuzz    AFL++ (fuzz.sh)
 set -eu
 case "${1:-}" in
@@ -60,7 +60,7 @@ install() {
 }
 case "$1" in
 bench)
-    install "" "hyperfine time"
+    install "" "strace time"
     exit 0
     ;;
 fuzz)

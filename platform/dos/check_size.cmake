@@ -1,5 +1,6 @@
-# Prints the size of the .COM file COM (named LABEL, else by its file name)
-# and fails when it exceeds LIMIT bytes.
+# Prints the size of the program COM (a .COM file, or the stripped Linux
+# program; named LABEL, else by its file name) and fails when it exceeds
+# LIMIT bytes.
 file(SIZE ${COM} size)
 if(LABEL)
   set(name ${LABEL})

@@ -1,9 +1,10 @@
 // A build tool, run on the build machine: packs a .COM behind the unpacker
-// that unpack.asm makes, so that the 8086 program reads fewer sectors from
-// a floppy than it would take to unpack them. The format is in unpack.asm.
+// that unpack.S makes, so that either DOS program reads fewer sectors from
+// a floppy than it would take to unpack them. The format is in unpack.S.
 //   com_pack UNPACKER.BIN PROGRAM.COM PACKED.COM
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,12 @@ enum {
     kWindow = 4096, // distances 1 to 4096, lengths 2 to 17
     kMinMatch = 2,
     kMaxMatch = 17,
-    kLengthsAt = 2, // the unpacker's two words: unpacked, packed length
-    kLoadOffset = 0x100
+    kWordsAt = 2, // the unpacker's words: unpacked length, packed length, decoder's address
+    kLoadOffset = 0x100,
+    // What the last group may make past the image: seven matches of the
+    // longest, read from the bytes after the data (unpack.S).
+    kOverrun = 7 * kMaxMatch,
+    kStackRoom = 0x200 // the unpacker's stack and the program's first
 };
 
 bool ReadFile(const char *path, std::vector<unsigned char> *bytes) {
@@ -47,7 +52,10 @@ void LongestMatch(const std::vector<unsigned char> &in, size_t at, size_t *lengt
 
 // The parse with the fewest bits (a byte as it is costs 9, a match 17),
 // found from the end back: any shorter front of a match is a match too.
-std::vector<unsigned char> Pack(const std::vector<unsigned char> &in) {
+// *lead: the most that the bytes made may run ahead of the data read, at
+// any read, so that the data placed that far above 100h are never written
+// over before they are read.
+std::vector<unsigned char> Pack(const std::vector<unsigned char> &in, long *lead) {
     const size_t n = in.size();
     std::vector<size_t> cost(n + 1, 0), take(n, 0), distanceAt(n, 0);
     for (size_t at = n; at-- > 0;) {
@@ -65,12 +73,15 @@ std::vector<unsigned char> Pack(const std::vector<unsigned char> &in) {
     std::vector<unsigned char> out;
     size_t flagAt = 0;
     int items = 8;
+    *lead = 0;
     for (size_t at = 0; at < n; at += take[at]) {
         if (items == 8) {
             flagAt = out.size();
+            if ((long)at - (long)flagAt > *lead) *lead = (long)at - (long)flagAt;
             out.push_back(0);
             items = 0;
         }
+        if ((long)at - (long)out.size() > *lead) *lead = (long)at - (long)out.size();
         if (take[at] >= kMinMatch) {
             size_t d = distanceAt[at] - 1;
             out.push_back((unsigned char)(d & 0xFF));
@@ -84,29 +95,32 @@ std::vector<unsigned char> Pack(const std::vector<unsigned char> &in) {
     return out;
 }
 
-// What the unpacker makes of data: the check that the packed program is the
-// program.
-std::vector<unsigned char> Unpack(const std::vector<unsigned char> &data, size_t length) {
-    std::vector<unsigned char> out;
-    size_t at = 0;
-    while (out.size() < length && at < data.size()) {
-        unsigned flags = data[at++];
-        for (int item = 0; item < 8 && out.size() < length; ++item, flags >>= 1) {
+// What the unpacker makes of data placed to end at decoderAt in a 64 KB
+// segment, made in place from 100h up as unpack.S does, the last group's
+// items past the end included: the check that the packed program is the
+// program and that no byte was written over before it was read. False when
+// a write reaches the decoder.
+bool UnpackInPlace(const std::vector<unsigned char> &data, size_t length, size_t decoderAt,
+                   std::vector<unsigned char> *made) {
+    std::vector<unsigned char> memory(0x10000, 0xCC);
+    size_t si = decoderAt - data.size(), di = kLoadOffset, end = kLoadOffset + length;
+    std::copy(data.begin(), data.end(), memory.begin() + (long)si);
+    while (di < end) {
+        unsigned flags = memory[si++ & 0xFFFF];
+        for (int item = 0; item < 8; ++item, flags >>= 1) {
             if (flags & 1) {
-                if (at >= data.size()) return out;
-                out.push_back(data[at++]);
-                continue;
+                memory[di++ & 0xFFFF] = memory[si++ & 0xFFFF];
+            } else {
+                size_t low = memory[si++ & 0xFFFF], high = memory[si++ & 0xFFFF];
+                size_t distance = (low | (high & 0x0F) << 8) + 1, n = (high >> 4) + kMinMatch;
+                for (size_t i = 0; i < n; ++i, ++di)
+                    memory[di & 0xFFFF] = memory[(di - distance) & 0xFFFF];
             }
-            if (at + 1 >= data.size()) return out;
-            size_t distance = (data[at] | (size_t)(data[at + 1] & 0x0F) << 8) + 1;
-            size_t n = (size_t)(data[at + 1] >> 4) + kMinMatch;
-            at += 2;
-            if (distance > out.size()) return out;
-            for (size_t i = 0; i < n; ++i)
-                out.push_back(out[out.size() - distance]);
+            if (di > decoderAt) return false;
         }
     }
-    return out;
+    made->assign(memory.begin() + kLoadOffset, memory.begin() + (long)end);
+    return true;
 }
 
 void PutWord(std::vector<unsigned char> *bytes, size_t at, size_t value) {
@@ -126,19 +140,33 @@ int main(int argc, char **argv) {
         fprintf(stderr, "com_pack: cannot read %s or %s\n", argv[1], argv[2]);
         return 1;
     }
-    std::vector<unsigned char> data = Pack(program);
-    if (unpacker.size() < kLengthsAt + 4 || Unpack(data, program.size()) != program) {
-        fprintf(stderr, "com_pack: %s does not unpack to %s\n", argv[3], argv[2]);
+    long lead = 0;
+    std::vector<unsigned char> data = Pack(program, &lead);
+    // The decoder runs on a paragraph clear of what the last group makes past
+    // the image, and the data end there: at least lead above 100h, and
+    // above where they lie in the file, so that they move up (from the top
+    // down) to get there.
+    size_t decoderAt = kLoadOffset + program.size() + kOverrun;
+    if (kLoadOffset + (size_t)lead + data.size() > decoderAt)
+        decoderAt = kLoadOffset + (size_t)lead + data.size();
+    decoderAt = (decoderAt + 15) & ~(size_t)15;
+    if (decoderAt - data.size() < kLoadOffset + unpacker.size()) {
+        fprintf(stderr, "com_pack: %s does not pack smaller\n", argv[2]);
         return 1;
     }
-    // The unpacker and the data move above the unpacked image before it is
-    // made: both must lie below the segment's end.
-    if (kLoadOffset + program.size() + 0x100 + unpacker.size() + data.size() + 0x200 > 0xFFFF) {
+    if (decoderAt + unpacker.size() + kStackRoom > 0xFFFF) {
         fprintf(stderr, "com_pack: %s is too large to unpack in one segment\n", argv[2]);
         return 1;
     }
-    PutWord(&unpacker, kLengthsAt, program.size());
-    PutWord(&unpacker, kLengthsAt + 2, data.size());
+    std::vector<unsigned char> made;
+    if (unpacker.size() < kWordsAt + 6 ||
+        !UnpackInPlace(data, program.size(), decoderAt, &made) || made != program) {
+        fprintf(stderr, "com_pack: %s does not unpack to %s\n", argv[3], argv[2]);
+        return 1;
+    }
+    PutWord(&unpacker, kWordsAt, program.size());
+    PutWord(&unpacker, kWordsAt + 2, data.size());
+    PutWord(&unpacker, kWordsAt + 4, decoderAt);
     FILE *out = fopen(argv[3], "wb");
     bool ok = out != nullptr &&
               fwrite(unpacker.data(), 1, unpacker.size(), out) == unpacker.size() &&

@@ -8,15 +8,21 @@ find_program(EMUSHIFT_DOS_OBJCOPY objcopy REQUIRED)
 
 set(EMUSHIFT_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(EMUSHIFT_DOS_OBJ_DIR ${CMAKE_BINARY_DIR}/dos)
+# The program as shipped: the linked image EMUSHIFT_386_IMAGE packed behind
+# the unpacker, as the 8086 one is, so that it reads fewer sectors from a
+# floppy and fits the limit below.
 set(EMUSHIFT_COM ${CMAKE_BINARY_DIR}/EMUSHIFT.COM)
-# Its link map, which emushift_dos_program writes beside its ELF file.
+set(EMUSHIFT_386_IMAGE ${EMUSHIFT_DOS_OBJ_DIR}/EMUSHIFT.COM)
+# The image's link map, which emushift_dos_program writes beside its ELF file.
 set(EMUSHIFT_COM_MAP ${EMUSHIFT_DOS_OBJ_DIR}/emushift.elf.map)
 set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
-# The largest .COM either program may grow to: 19 KB. The file steps that
-# no crash can half-do (commit, the in-place copy and its finishing by the
-# next run, the length read back) took the 386 image past the 16 KB it had,
-# and the code written over the old one in place past 18 KB.
-set(EMUSHIFT_COM_LIMIT 22528)
+# The unpacker both programs are packed behind (unpack.S, 8086 code), and
+# its link map.
+set(EMUSHIFT_UNPACKER ${EMUSHIFT_DOS_OBJ_DIR}/UNPACK.BIN)
+set(EMUSHIFT_UNPACKER_MAP ${EMUSHIFT_DOS_OBJ_DIR}/unpack.elf.map)
+# The largest .COM file either program may be on the disk: 12 KB, packed.
+# An image that is packed is bound only by its segment (com.ld, com_pack).
+set(EMUSHIFT_COM_LIMIT 12288)
 
 # Real-mode code from a 32-bit compiler: no library, no unwinding, no
 # run-time support. Every 32-bit operation costs a prefix byte in 16-bit
@@ -60,20 +66,51 @@ endfunction()
 # Links the objects after name into the .COM file com (name.elf and a map
 # file in the object directory), g++ compiling the whole program first and
 # handing it to ld with the .COM layout, and checks its size against
-# EMUSHIFT_COM_LIMIT.
+# EMUSHIFT_COM_LIMIT; with PACKED first among the objects, not: the packed
+# file is checked (emushift_dos_pack).
 function(emushift_dos_program com name)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "PACKED" "" "")
   set(elf ${EMUSHIFT_DOS_OBJ_DIR}/${name}.elf)
+  set(check COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLIMIT=${EMUSHIFT_COM_LIMIT}
+            -P ${EMUSHIFT_DOS_DIR}/check_size.cmake)
+  if(arg_PACKED)
+    set(check)
+  endif()
   add_custom_command(
     OUTPUT ${com}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${EMUSHIFT_DOS_OBJ_DIR}
     COMMAND ${EMUSHIFT_DOS_CXX} ${EMUSHIFT_DOS_FLAGS} -nostdlib -static
             -Wl,-T,${EMUSHIFT_DOS_DIR}/com.ld -Wl,--gc-sections -Wl,--no-warn-rwx-segments
-            -Wl,--build-id=none -Wl,-Map=${elf}.map -o ${elf} ${ARGN}
+            -Wl,--build-id=none -Wl,-Map=${elf}.map -o ${elf} ${arg_UNPARSED_ARGUMENTS}
     COMMAND ${EMUSHIFT_DOS_OBJCOPY} -O binary ${elf} ${com}
-    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLIMIT=${EMUSHIFT_COM_LIMIT}
-            -P ${EMUSHIFT_DOS_DIR}/check_size.cmake
-    DEPENDS ${ARGN} ${EMUSHIFT_DOS_DIR}/com.ld ${EMUSHIFT_DOS_DIR}/check_size.cmake
+    ${check}
+    DEPENDS ${arg_UNPARSED_ARGUMENTS} ${EMUSHIFT_DOS_DIR}/com.ld ${EMUSHIFT_DOS_DIR}/check_size.cmake
             ${EMUSHIFT_DOS_DIR}/dos.cmake
     COMMENT "DOS: linking ${com}"
+    VERBATIM)
+endfunction()
+
+# The unpacker, and the packing tool, which runs on the build machine.
+set(EMUSHIFT_UNPACKER_OBJECTS)
+emushift_dos_object(platform/dos/unpack.S EMUSHIFT_UNPACKER_OBJECTS)
+emushift_dos_program(${EMUSHIFT_UNPACKER} unpack ${EMUSHIFT_UNPACKER_OBJECTS})
+# A target of its own, which every packed program's target depends on, so
+# that two of them building at once do not both link it.
+add_custom_target(emushift_unpacker DEPENDS ${EMUSHIFT_UNPACKER})
+add_executable(emushift_com_pack ${EMUSHIFT_DOS_DIR}/com_pack.cpp)
+target_compile_options(emushift_com_pack PRIVATE ${EMUSHIFT_WARNINGS})
+
+# Packs the .COM image behind the unpacker into the .COM file com and
+# checks its size against EMUSHIFT_COM_LIMIT.
+function(emushift_dos_pack com image)
+  file(RELATIVE_PATH label ${CMAKE_BINARY_DIR} ${com})
+  add_custom_command(
+    OUTPUT ${com}
+    COMMAND $<TARGET_FILE:emushift_com_pack> ${EMUSHIFT_UNPACKER} ${image} ${com}
+    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLABEL=${label} -DLIMIT=${EMUSHIFT_COM_LIMIT}
+            -P ${EMUSHIFT_DOS_DIR}/check_size.cmake
+    DEPENDS emushift_com_pack ${EMUSHIFT_UNPACKER} ${image} ${EMUSHIFT_DOS_DIR}/check_size.cmake
+    COMMENT "DOS: packing ${label}"
     VERBATIM)
 endfunction()
 
@@ -86,8 +123,11 @@ set(EMUSHIFT_DOS_OBJECTS)
 foreach(source ${EMUSHIFT_CORE_SOURCES} frame/banner.cpp platform/dos/os_dos.cpp)
   emushift_dos_object(${source} EMUSHIFT_DOS_OBJECTS)
 endforeach()
-emushift_dos_program(${EMUSHIFT_COM} emushift ${EMUSHIFT_DOS_RUNTIME} ${EMUSHIFT_DOS_OBJECTS})
+emushift_dos_program(${EMUSHIFT_386_IMAGE} emushift PACKED ${EMUSHIFT_DOS_RUNTIME}
+                     ${EMUSHIFT_DOS_OBJECTS})
+emushift_dos_pack(${EMUSHIFT_COM} ${EMUSHIFT_386_IMAGE})
 add_custom_target(emushift_com ALL DEPENDS ${EMUSHIFT_COM})
+add_dependencies(emushift_com emushift_unpacker)
 
 set(EMUSHIFT_SCRDUMP_OBJECTS)
 emushift_dos_object(tests/dos/scrdump.cpp EMUSHIFT_SCRDUMP_OBJECTS)

@@ -3,10 +3,9 @@
 # Watcom there is no such target, and the 8086 tests report themselves
 # skipped.
 # When it builds: the target emushift_com_8086, EMUSHIFT_COM_8086 (the
-# program's path: packed behind a small unpacker, so that an 8088 reads a
-# third fewer sectors from a floppy), EMUSHIFT_8086_IMAGE (the program as
-# linked, before packing), EMUSHIFT_8086_MAP (its link map), and
-# EMUSHIFT_8086_UNPACKER with its map EMUSHIFT_8086_UNPACKER_MAP.
+# program's path: packed behind the unpacker of dos.cmake, so that an 8088
+# reads a third fewer sectors from a floppy), EMUSHIFT_8086_IMAGE (the
+# program as linked, before packing) and EMUSHIFT_8086_MAP (its link map).
 
 # PATH first, then the usual places of an installation.
 set(EMUSHIFT_WATCOM_PLACES /opt/watcom/binl64 /usr/bin/watcom/binl64)
@@ -28,8 +27,6 @@ message(STATUS "Open Watcom: ${EMUSHIFT_WATCOM_ROOT}")
 set(EMUSHIFT_COM_8086 ${CMAKE_BINARY_DIR}/dos8086/EMUSHIFT.COM)
 set(EMUSHIFT_8086_IMAGE ${CMAKE_BINARY_DIR}/dos8086/obj/EMUSHIFT.COM)
 set(EMUSHIFT_8086_MAP ${CMAKE_BINARY_DIR}/dos8086/obj/emushift.map)
-set(EMUSHIFT_8086_UNPACKER ${CMAKE_BINARY_DIR}/dos8086/obj/UNPACK.BIN)
-set(EMUSHIFT_8086_UNPACKER_MAP ${CMAKE_BINARY_DIR}/dos8086/obj/unpack.map)
 
 set(EMUSHIFT_8086_OBJ_DIR ${CMAKE_BINARY_DIR}/dos8086/obj)
 
@@ -66,18 +63,25 @@ function(emushift_8086_object source out)
 endfunction()
 
 # Links the objects after map into the .COM file com, with its link map at
-# map, and checks its size against EMUSHIFT_COM_LIMIT. The start-up object
-# must come first: it opens the image at offset 100h.
+# map, and checks its size against EMUSHIFT_COM_LIMIT; with PACKED first
+# among the objects, not: the packed file is checked (emushift_dos_pack).
+# The start-up object must come first: it opens the image at offset 100h.
 function(emushift_8086_program com map)
-  string(JOIN "," files ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "PACKED" "" "")
+  string(JOIN "," files ${arg_UNPARSED_ARGUMENTS})
   file(RELATIVE_PATH label ${CMAKE_BINARY_DIR} ${com})
+  set(check COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLABEL=${label} -DLIMIT=${EMUSHIFT_COM_LIMIT}
+            -P ${EMUSHIFT_DOS_DIR}/check_size.cmake)
+  if(arg_PACKED)
+    set(check)
+  endif()
   add_custom_command(
     OUTPUT ${com}
     COMMAND ${EMUSHIFT_WLINK} option quiet option nodefaultlibs option map=${map}
             format dos com name ${com} file ${files}
-    COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DLABEL=${label} -DLIMIT=${EMUSHIFT_COM_LIMIT}
-            -P ${EMUSHIFT_DOS_DIR}/check_size.cmake
-    DEPENDS ${ARGN} ${EMUSHIFT_DOS_DIR}/check_size.cmake ${EMUSHIFT_DOS_DIR}/watcom.cmake
+    ${check}
+    DEPENDS ${arg_UNPARSED_ARGUMENTS} ${EMUSHIFT_DOS_DIR}/check_size.cmake
+            ${EMUSHIFT_DOS_DIR}/watcom.cmake
     WORKING_DIRECTORY ${EMUSHIFT_8086_OBJ_DIR}
     COMMENT "DOS 8086: linking ${label}"
     VERBATIM)
@@ -89,31 +93,9 @@ set(EMUSHIFT_8086_OBJECTS)
 foreach(source ${EMUSHIFT_CORE_SOURCES} frame/banner.cpp platform/dos/os_dos.cpp)
   emushift_8086_object(${source} EMUSHIFT_8086_OBJECTS)
 endforeach()
-emushift_8086_program(${EMUSHIFT_8086_IMAGE} ${EMUSHIFT_8086_MAP} ${EMUSHIFT_8086_RUNTIME}
+emushift_8086_program(${EMUSHIFT_8086_IMAGE} ${EMUSHIFT_8086_MAP} PACKED ${EMUSHIFT_8086_RUNTIME}
                       ${EMUSHIFT_8086_OBJECTS})
+emushift_dos_pack(${EMUSHIFT_COM_8086} ${EMUSHIFT_8086_IMAGE})
 
-# The unpacker, and the packing tool, which runs on the build machine.
-set(EMUSHIFT_8086_UNPACKER_OBJECTS)
-emushift_8086_object(platform/dos/unpack.asm EMUSHIFT_8086_UNPACKER_OBJECTS)
-add_custom_command(
-  OUTPUT ${EMUSHIFT_8086_UNPACKER}
-  COMMAND ${EMUSHIFT_WLINK} option quiet option nodefaultlibs option map=${EMUSHIFT_8086_UNPACKER_MAP}
-          format dos com name ${EMUSHIFT_8086_UNPACKER} file ${EMUSHIFT_8086_UNPACKER_OBJECTS}
-  DEPENDS ${EMUSHIFT_8086_UNPACKER_OBJECTS} ${EMUSHIFT_DOS_DIR}/watcom.cmake
-  WORKING_DIRECTORY ${EMUSHIFT_8086_OBJ_DIR}
-  COMMENT "DOS 8086: linking the unpacker"
-  VERBATIM)
-add_executable(emushift_com_pack ${EMUSHIFT_DOS_DIR}/com_pack.cpp)
-target_compile_options(emushift_com_pack PRIVATE ${EMUSHIFT_WARNINGS})
-file(RELATIVE_PATH EMUSHIFT_COM_8086_LABEL ${CMAKE_BINARY_DIR} ${EMUSHIFT_COM_8086})
-add_custom_command(
-  OUTPUT ${EMUSHIFT_COM_8086}
-  COMMAND $<TARGET_FILE:emushift_com_pack> ${EMUSHIFT_8086_UNPACKER} ${EMUSHIFT_8086_IMAGE}
-          ${EMUSHIFT_COM_8086}
-  COMMAND ${CMAKE_COMMAND} -DCOM=${EMUSHIFT_COM_8086} -DLABEL=${EMUSHIFT_COM_8086_LABEL}
-          -DLIMIT=${EMUSHIFT_COM_LIMIT} -P ${EMUSHIFT_DOS_DIR}/check_size.cmake
-  DEPENDS emushift_com_pack ${EMUSHIFT_8086_UNPACKER} ${EMUSHIFT_8086_IMAGE}
-          ${EMUSHIFT_DOS_DIR}/check_size.cmake
-  COMMENT "DOS 8086: packing ${EMUSHIFT_COM_8086_LABEL}"
-  VERBATIM)
 add_custom_target(emushift_com_8086 ALL DEPENDS ${EMUSHIFT_COM_8086})
+add_dependencies(emushift_com_8086 emushift_unpacker)

@@ -1,10 +1,11 @@
 # How the Linux programs are linked: a static-pie executable, on musl when
 # its gcc specs file is installed (musl-tools) and on glibc otherwise. The
 # program calls no C++ library and only a few POSIX functions, yet glibc's
-# static start-up (locale, iconv, the static dlopen, printf) alone is many
-# times the whole program on musl. Position independent, so that the shipped
-# binary keeps address randomisation.
-# Included from CMakeLists.txt; defines emushift_linux_link(target).
+# static start-up (locale, iconv, the static dlopen, printf) alone is some
+# 650 KB stripped; on musl the whole program stays under 64 KB. Position
+# independent, so that the shipped binary keeps address randomisation.
+# Included from CMakeLists.txt; defines emushift_linux_link(target) and
+# emushift_linux_size_check(target).
 
 string(REPLACE "-gnu" "-musl" EMUSHIFT_MUSL_TRIPLE "${CMAKE_LIBRARY_ARCHITECTURE}")
 find_file(EMUSHIFT_MUSL_SPECS musl-gcc.specs
@@ -31,7 +32,13 @@ if(EMUSHIFT_LINUX_MODE STREQUAL "musl")
   # musl's own headers in place of glibc's. Single-threaded, so local
   # statics need no guard (which would call into the C++ library).
   set(musl_compile -specs=${EMUSHIFT_MUSL_SPECS} -fno-threadsafe-statics)
-  list(APPEND EMUSHIFT_LINUX_COMPILE ${musl_compile})
+  # The installed program is kept under 64 KB: nothing throws, so no unwind
+  # tables (a tenth of it); and -O2, not -O3, whose inlining and unrolling
+  # grew the code by a third for no time a run can measure (the file calls
+  # are the cost), with -O3's loop vectorising kept: the scans of a big drop
+  # file's blocks (textio.cpp) take a third longer without it.
+  list(APPEND EMUSHIFT_LINUX_COMPILE ${musl_compile} -fno-asynchronous-unwind-tables
+       "$<$<CONFIG:Release>:-O2;-fvect-cost-model=dynamic>")
 
   emushift_core(emushift_core_musl ${EMUSHIFT_HOSTED_BUFFERS})
   target_compile_options(emushift_core_musl PRIVATE ${EMUSHIFT_LINUX_COMPILE})
@@ -61,7 +68,28 @@ endif()
 # Builds target (an executable of the Linux platform) the way this file
 # chose, against the Linux build of the core.
 function(emushift_linux_link target)
+  if(EMUSHIFT_LINUX_MODE STREQUAL "musl")
+    # The heap for musl's opendir, linked as an object so that it is there
+    # before the C library's allocator would be taken (musl_heap.cpp).
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/linux/musl_heap.cpp)
+  endif()
   target_compile_options(${target} PRIVATE ${EMUSHIFT_LINUX_COMPILE})
   target_link_options(${target} PRIVATE ${EMUSHIFT_LINUX_LINK})
   target_link_libraries(${target} PRIVATE ${EMUSHIFT_LINUX_LIBRARIES})
+endfunction()
+
+# On musl, checks after each link that target, stripped as it is installed
+# (packaging.cmake), stays within 64 KB: the stripped copy is written beside
+# it as target.stripped, and the build prints its size.
+function(emushift_linux_size_check target)
+  if(NOT EMUSHIFT_LINUX_MODE STREQUAL "musl")
+    return()
+  endif()
+  set(stripped ${CMAKE_BINARY_DIR}/${target}.stripped)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note -o ${stripped}
+            $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -DCOM=${stripped} "-DLABEL=${target} (installed, stripped)" -DLIMIT=65536
+            -P ${PROJECT_SOURCE_DIR}/platform/dos/check_size.cmake
+    VERBATIM)
 endfunction()

@@ -64,6 +64,9 @@ function(emushift_dosbox_test name target com)
 endfunction()
 
 emushift_dosbox_test(emushift_dos_tests emushift_com ${EMUSHIFT_COM})
+add_test(NAME emushift_dos_unpack_room
+         COMMAND ${CMAKE_COMMAND} -DCOM=${EMUSHIFT_COM} -DUNPACKER=${EMUSHIFT_UNPACKER}
+                 -DMAP=${EMUSHIFT_COM_MAP} -P ${CMAKE_CURRENT_LIST_DIR}/check_unpack_room.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/lanes.cmake)
 
@@ -88,9 +91,9 @@ target_compile_definitions(emushift_8086_isa_tests PRIVATE
   EMUSHIFT_OBJDUMP="${EMUSHIFT_OBJDUMP}"
   EMUSHIFT_COM_8086_PATH="${EMUSHIFT_8086_IMAGE}"
   EMUSHIFT_COM_8086_MAP="${EMUSHIFT_8086_MAP}"
-  EMUSHIFT_UNPACKER_PATH="${EMUSHIFT_8086_UNPACKER}"
-  EMUSHIFT_UNPACKER_MAP="${EMUSHIFT_8086_UNPACKER_MAP}"
-  EMUSHIFT_COM_386_PATH="${EMUSHIFT_COM}"
+  EMUSHIFT_UNPACKER_PATH="${EMUSHIFT_UNPACKER}"
+  EMUSHIFT_UNPACKER_MAP="${EMUSHIFT_UNPACKER_MAP}"
+  EMUSHIFT_COM_386_PATH="${EMUSHIFT_386_IMAGE}"
   EMUSHIFT_COM_386_MAP="${EMUSHIFT_COM_MAP}")
 add_dependencies(emushift_8086_isa_tests emushift_com_8086 emushift_com)
 add_test(NAME emushift_8086_isa_tests COMMAND emushift_8086_isa_tests)

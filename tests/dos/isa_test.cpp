@@ -142,12 +142,14 @@ TEST(Isa8086, The8086ProgramHoldsOnly8086Instructions) {
 }
 
 // The unpacker's code starts at its symbol entry (its lengths and message
-// come first) and runs to the end of the file.
+// come first) and runs to the end of the file. Its map is GNU ld's
+// ("0x000000000000011b  entry"); Open Watcom's ("0000:011b  entry") is
+// read too.
 TEST(Isa8086, TheUnpackerHoldsOnly8086Instructions) {
     std::smatch m;
     const std::string map = ReadFileBytes(EMUSHIFT_UNPACKER_MAP);
-    ASSERT_TRUE(
-        std::regex_search(map, m, std::regex(R"([0-9a-fA-F]{4}:([0-9a-fA-F]{4})[*+ ]+entry\b)")))
+    ASSERT_TRUE(std::regex_search(
+        map, m, std::regex(R"((?:[0-9a-fA-F]{4}:|0x0*)([0-9a-fA-F]{1,4})[*+ ]+entry\b)")))
         << "no entry in " << EMUSHIFT_UNPACKER_MAP;
     CodeRange range;
     range.start = std::stoul(m[1].str(), nullptr, 16);

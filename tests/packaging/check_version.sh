@@ -5,8 +5,8 @@
 # page, and every artefact of the release (the DOS texts, the LSM, the
 # packages' fields and folders, the sources' CMakeLists.txt) say the same.
 # Usage: check_version.sh version=V source=DIR release=DIR program=PATH
-#        man=PATH dos_zip=NAME windows_zip=NAME [com=PATH] [com8086=PATH, as linked:
-#        the release packs it]
+#        man=PATH dos_zip=NAME windows_zip=NAME [com=PATH] [com8086=PATH; both
+#        as linked: the release packs them]
 #        [exe64=PATH] [exe32=PATH]
 # (an artefact the release skipped is said so and not checked).
 set -eu

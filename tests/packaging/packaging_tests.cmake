@@ -160,7 +160,7 @@ add_test(NAME emushift_version
                  man=${EMUSHIFT_MAN_PAGE}
                  dos_zip=${EMUSHIFT_DOS_ZIP_NAME}
                  windows_zip=${EMUSHIFT_WINDOWS_ZIP_NAME}
-                 $<$<TARGET_EXISTS:emushift_com>:com=${EMUSHIFT_COM}>
+                 $<$<TARGET_EXISTS:emushift_com>:com=${EMUSHIFT_386_IMAGE}>
                  $<$<TARGET_EXISTS:emushift_com_8086>:com8086=${EMUSHIFT_8086_IMAGE}>
                  $<$<TARGET_EXISTS:emushift_windows_x86_64>:exe64=${EMUSHIFT_EXE_x86_64}>
                  $<$<TARGET_EXISTS:emushift_windows_i686>:exe32=${EMUSHIFT_EXE_i686}>)
