@@ -62,6 +62,8 @@ Stream *StreamCompareTo(Stream *against) {
     return stream;
 }
 
+static bool StartOver(Stream *stream);
+
 Stream *StreamOpen(const char *name, const char *mode) {
     Stream *stream = FreeSlot();
     if (stream == 0) return 0;
@@ -84,23 +86,31 @@ Stream *StreamOpen(const char *name, const char *mode) {
     stream->written = 0;
     stream->against = 0;
     stream->whole = false;
-    StreamRewind(stream);
+    // A file just opened is at its start: no seek is asked for.
+    StartOver(stream);
     return stream;
 }
 
-int StreamRewind(Stream *stream) {
+// The stream as at its file's start, its buffer kept where it holds the
+// file whole; true when the file's position is to be set to the start.
+static bool StartOver(Stream *stream) {
     stream->atEnd = false;
     stream->failed = false;
     stream->pendingCr = false;
     stream->crStored = false;
     stream->crLf = true;
     stream->start = 0;
-    // A file the buffer holds whole is read again from there: a second look
-    // at a drop file costs no read of the disk.
-    if (stream->whole) return 0;
+    if (stream->whole) return false;
     stream->fill = 0;
     stream->fromStart = true;
     stream->at = 0;
+    return true;
+}
+
+int StreamRewind(Stream *stream) {
+    // A file the buffer holds whole is read again from there: a second look
+    // at a drop file costs no read of the disk.
+    if (!StartOver(stream)) return 0;
     stream->failed = FileSeek(stream->handle, 0) != 0;
     return stream->failed ? -1 : 0;
 }

@@ -4,6 +4,8 @@
 // without read permission cannot be opened for reading, even by root.
 #include "platform/hosted/posix_files.h"
 
+#include "platform/hosted/dir_listing.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -17,6 +19,8 @@
 
 // Finds the directory entry that is name regardless of case; fills actual.
 static bool Resolve(const char *name, char *actual, size_t capacity) {
+    int listed = ListingResolve(name, actual, capacity);
+    if (listed >= 0) return listed == 1;
     struct stat st;
     if (strlen(name) >= capacity) return false;
     if (lstat(name, &st) == 0) {
@@ -47,6 +51,9 @@ static bool IsReadOnly(const struct stat &st) {
 // of emptying it and filling it anew, and the file ends up the same.
 enum { kCutHandles = 256 };
 static bool cutAtEnd[kCutHandles];
+// The name each handle open for writing was opened by, for the listing: its
+// time changes with every write, the cut and the time set.
+static char writtenName[kCutHandles][16];
 
 // Cuts a file opened to be written where its writing ended; 0 on success.
 static int CutWhereWritten(int handle) {
@@ -63,9 +70,11 @@ int PosixFileOpen(const char *name, FileMode mode) {
     bool reading = mode == kFileRead || mode == kFileReadOwn;
     bool update = mode == kFileUpdate;
     struct stat st;
+    bool existed = true;
     if (!Resolve(name, actual, sizeof actual)) {
         if (reading || update) return -1;
         strcpy(actual, name);
+        existed = false;
     } else if ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode)) {
         // Looked at first: a pipe or a device is never opened at all.
         return -1;
@@ -92,7 +101,16 @@ int PosixFileOpen(const char *name, FileMode mode) {
         close(fd);
         return -1;
     }
-    if (creating && fd < kCutHandles) cutAtEnd[fd] = true;
+    // A file that opened empty has nothing past where its writing will end.
+    if (creating && fd < kCutHandles && st.st_size > 0) cutAtEnd[fd] = true;
+    if (!reading) {
+        if (existed)
+            ListingChanged(actual);
+        else
+            ListingAdded(actual);
+        if (fd < kCutHandles && strlen(actual) < sizeof writtenName[fd])
+            strcpy(writtenName[fd], actual);
+    }
     return fd;
 }
 
@@ -114,6 +132,7 @@ int PosixFileTakeAccess(int handle, int like) {
     if (fchown(handle, st.st_uid, st.st_gid) != 0 && fchown(handle, (uid_t)-1, st.st_gid) != 0) {
     }
     // The owner or group just set can clear the set-id bits: the mode again.
+    if ((st.st_mode & (S_ISUID | S_ISGID)) == 0) return 0;
     return fchmod(handle, st.st_mode & 07777) == 0 ? 0 : -1;
 }
 
@@ -125,6 +144,8 @@ long PosixFileLength(const char *name) {
 }
 
 int PosixFileSyncDirectory() {
+    // The directory the run holds locked is the one it works in.
+    if (ListingDirectory() >= 0) return fsync(ListingDirectory()) == 0 ? 0 : -1;
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     int synced = fsync(fd);
@@ -137,6 +158,7 @@ SwapResult PosixFileLink(const char *from, const char *to) {
     if (lstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return kSwapUnable;
     if (st.st_nlink != 1) return kSwapUnable;
     if (link(from, to) != 0) return errno == EPERM || errno == EXDEV ? kSwapUnable : kSwapFailed;
+    ListingAdded(to);
     return kSwapDone;
 }
 
@@ -174,6 +196,7 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     SwapResult target = SwapTarget(to, also);
     if (target != kSwapDone) return target;
     if (rename(from, to) != 0) return kSwapFailed;
+    ListingRenamed(from, to);
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.
     PosixFileSyncDirectory();
@@ -202,7 +225,11 @@ int PosixFileSeek(int handle, long offset) {
 
 int PosixFileClose(int handle) {
     int cut = CutWhereWritten(handle);
-    if (handle >= 0 && handle < kCutHandles) cutAtEnd[handle] = false;
+    if (handle >= 0 && handle < kCutHandles) {
+        cutAtEnd[handle] = false;
+        if (writtenName[handle][0] != 0) ListingChanged(writtenName[handle]);
+        writtenName[handle][0] = 0;
+    }
     return close(handle) == 0 && cut == 0 ? 0 : -1;
 }
 
@@ -211,7 +238,9 @@ int PosixFileDelete(const char *name) {
     struct stat st;
     if (!Resolve(name, actual, sizeof actual) || lstat(actual, &st) != 0) return -1;
     if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnly(st))) return -1;
-    return unlink(actual) == 0 ? 0 : -1;
+    if (unlink(actual) != 0) return -1;
+    ListingRemoved(actual);
+    return 0;
 }
 
 int PosixFileRename(const char *from, const char *to) {
@@ -219,7 +248,9 @@ int PosixFileRename(const char *from, const char *to) {
     if (!Resolve(from, actualFrom, sizeof actualFrom)) return -1;
     // DOS never renames over an existing file.
     if (Resolve(to, actualTo, sizeof actualTo)) return -1;
-    return rename(actualFrom, to) == 0 ? 0 : -1;
+    if (rename(actualFrom, to) != 0) return -1;
+    ListingRenamed(actualFrom, to);
+    return 0;
 }
 
 // The modification time's timespec, as it is, in the words of a FileTime.
@@ -255,6 +286,11 @@ bool PosixFindFailed() {
 
 const char *PosixFindNext() {
     if (!OrderedSearchStep(&search)) return 0;
+    int listed = ListingOffer(&search);
+    if (listed >= 0) {
+        if (listed == 0) searchFailed = true;
+        return OrderedSearchNext(&search);
+    }
     // Each step lists the directory anew; a failure in any listing leaves
     // the whole search unsure.
     DIR *dir = opendir(".");
@@ -295,7 +331,10 @@ int PosixRunLock() {
     // the run reports in its own words.
     if (fd < 0) return 0;
     for (int tries = 0; tries < 100; ++tries) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ListingAllow(fd);
+            return 0;
+        }
         if (errno != EWOULDBLOCK && errno != EINTR) return 0;
         struct timespec pause = {0, 10 * 1000 * 1000};
         nanosleep(&pause, 0);
