@@ -220,6 +220,15 @@ int FileGetTime(int handle, FileTime *time);
 // stays with the file once closed. Returns 0 on success.
 int FileSetTime(int handle, const FileTime *time);
 
+// Once RunLock holds, a host may answer FindFirst, FindNext and the look-up
+// of a name from one listing of the directory taken at the run's first look
+// and kept as the run's own calls here change it (Linux: one scan, and the
+// lock's handle is the one FileSyncDirectory syncs). It assumes that only
+// the run changes the directory while it holds the lock: another run waits
+// for the lock, and a BBS writes its drop file before the batch starts the
+// program. Each search still sees what the calls before it left. A crash
+// leaves nothing of it: the listing lives in the process.
+
 // Starts a search of the current directory for ordinary files that match the
 // DOS wildcard pattern. Returns the first match's name spelt as the directory
 // holds it (DOS: capitals), or 0 when none matches. Matches come in the
