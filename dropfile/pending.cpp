@@ -77,10 +77,16 @@ static bool NextBytes(ByteFeed *feed, char *to, int count) {
     return true;
 }
 
-// The end of the 512-byte block that offset lies in, no further than limit.
-static long BlockEnd(long offset, long limit) {
-    long end = offset - offset % kBlockBytes + kBlockBytes;
-    return end < limit ? end : limit;
+// The bytes of the 512-byte block at from that lie in front of limit.
+static int InBlock(long from, long limit) {
+    if (limit <= from) return 0;
+    return limit - from >= kBlockBytes ? (int)kBlockBytes : (int)(limit - from);
+}
+
+static void PutBlockWord(Stream *work, unsigned long crc) {
+    char word[kWordBytes];
+    PutWord(word, crc ^ kCrcStart);
+    StreamWrite(work, word, kWordBytes);
 }
 
 bool WritePendingRecord(Stream *work, const char *drop, long newLength) {
@@ -90,20 +96,23 @@ bool WritePendingRecord(Stream *work, const char *drop, long newLength) {
     ByteFeed *feed = Feed(0, old);
     // The new text's end cuts its block in two: a copy cut off there leaves
     // the new bytes in front of it and the old ones behind.
-    long tailEnd = newLength < oldLength ? BlockEnd(newLength, oldLength) : newLength;
+    int cutAt = (int)(newLength % kBlockBytes);
+    long cutBlock = newLength < oldLength && cutAt != 0 ? newLength - cutAt : -1;
     unsigned long block = kCrcStart, tail = kCrcStart;
-    char word[kWordBytes];
-    long at = 0;
+    long from = 0; // the block being read
+    int at = 0;    // and where in it
     for (int c; (c = NextByte(feed)) >= 0;) {
         block = CrcByte(block, c);
-        if (at >= newLength && at < tailEnd) tail = CrcByte(tail, c);
-        if (++at % kBlockBytes == 0 || at == oldLength) {
-            PutWord(word, block ^ kCrcStart);
-            StreamWrite(work, word, kWordBytes);
+        if (from == cutBlock && at >= cutAt) tail = CrcByte(tail, c);
+        if (++at == kBlockBytes) {
+            PutBlockWord(work, block);
             block = kCrcStart;
+            from += kBlockBytes;
+            at = 0;
         }
     }
-    bool whole = !StreamFailed(old) && at == oldLength;
+    if (at > 0) PutBlockWord(work, block);
+    bool whole = !StreamFailed(old) && from + at == oldLength;
     StreamClose(old);
     char footer[kFooterBytes];
     PutWord(footer, tail ^ kCrcStart);
@@ -147,22 +156,25 @@ static bool BlocksBelong(Stream *text, Stream *record, Stream *drop, long dropLe
     ByteFeed *fromRecord = Feed(2, record);
     char word[kWordBytes];
     for (long from = 0; from < dropLength; from += kBlockBytes) {
-        long end = BlockEnd(from, dropLength), oldEnd = BlockEnd(from, footer.oldLength);
+        int bytes = InBlock(from, dropLength), oldBytes = InBlock(from, footer.oldLength);
+        int newBytes = InBlock(from, footer.newLength);
         bool asNew = true; // every byte in front of the new text's end is its
         unsigned long block = kCrcStart, tail = kCrcStart;
-        for (long at = from; at < end; ++at) {
+        for (int at = 0; at < bytes; ++at) {
             int c = NextByte(fromDrop);
             if (c < 0) return false;
-            if (at < footer.newLength && NextByte(fromText) != c) asNew = false;
+            if (at >= newBytes)
+                tail = CrcByte(tail, c);
+            else if (NextByte(fromText) != c)
+                asNew = false;
             block = CrcByte(block, c);
-            if (at >= footer.newLength) tail = CrcByte(tail, c);
         }
-        bool oldThere = from < footer.oldLength;
-        if (oldThere && !NextBytes(fromRecord, word, kWordBytes)) return false;
-        bool isNew = asNew && end <= footer.newLength;
-        bool isOld = oldThere && end == oldEnd && (block ^ kCrcStart) == GetWord(word);
-        bool isCut = oldThere && end == oldEnd && asNew && from < footer.newLength &&
-                     footer.newLength < end && (tail ^ kCrcStart) == footer.tail;
+        if (oldBytes > 0 && !NextBytes(fromRecord, word, kWordBytes)) return false;
+        bool oldShape = oldBytes > 0 && bytes == oldBytes;
+        bool isNew = asNew && bytes <= newBytes;
+        bool isOld = oldShape && (block ^ kCrcStart) == GetWord(word);
+        bool isCut = oldShape && asNew && newBytes > 0 && newBytes < bytes &&
+                     (tail ^ kCrcStart) == footer.tail;
         if (!isNew && !isOld && !isCut) return false;
     }
     return true;
