@@ -207,16 +207,21 @@ void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output), bool n
 }
 
 Stream *KeepDropFileAsSaveFile() {
-    // The new save file is made whole and durable under the work file's name
-    // first: a second name of the drop file, which costs nothing to make,
-    // or else a copy. A save file there before stays until then, so that a
-    // failure on the way leaves it as it was.
+    // The new save file is made whole and durable before it takes the name:
+    // a second name of the drop file, which costs nothing to make, or else a
+    // copy under the work file's name. A save file there before (an earlier
+    // caller's) stays until then, so that a failure on the way leaves it as
+    // it was; a second name goes under the work file's name first too.
     MakeWorkFileName();
-    SwapResult linked = FileLink(DropFileName, WorkFileName);
+    bool replacing = FileIsThere(SaveFileName);
+    SwapResult linked = FileLink(DropFileName, replacing ? WorkFileName : SaveFileName);
     if (linked == kSwapFailed) FailStep(kCreateFailed, SaveFileName);
     Stream *bytes = 0;
     if (linked == kSwapDone) {
-        workMade = 'y';
+        if (replacing)
+            workMade = 'y';
+        else
+            saveMade = 'y';
         // A second name keeps the bytes, not their being on the disk: the
         // original goes out before the drop file's name is given up.
         if (StreamCommit(DropStream) != 0) FailStep(kWriteFailed, DropFileName);
@@ -224,12 +229,14 @@ Stream *KeepDropFileAsSaveFile() {
         bytes = OpenOrFail(DropFileName, "rb", kOpenFailed);
         WriteWorkFile(bytes, 0, 0, false);
     }
-    // The old save file is of an earlier caller; until the new one has its
-    // name, the drop file itself still holds the text it keeps.
-    if (FileIsThere(SaveFileName)) DeleteOrFail(SaveFileName);
-    if (FileRename(WorkFileName, SaveFileName) != 0)
-        FailStep(linked == kSwapDone ? kCreateFailed : kNotUpdated, SaveFileName);
-    workMade = 'n';
+    if (workMade == 'y') {
+        // Until the new one has its name, the drop file itself still holds
+        // the text the old one kept.
+        if (replacing) DeleteOrFail(SaveFileName);
+        if (FileRename(WorkFileName, SaveFileName) != 0)
+            FailStep(linked == kSwapDone ? kCreateFailed : kNotUpdated, SaveFileName);
+        workMade = 'n';
+    }
     saveMade = 'y';
     if (FileSyncDirectory() != 0) FailStep(kDirectoryNotKept, 0);
     return bytes;
