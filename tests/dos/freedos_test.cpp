@@ -216,9 +216,10 @@ static void ReadDir(const std::string &dir, Files *files, std::map<std::string, 
 }
 
 // Boots with the case disk at disk and batch as RUN.BAT on B: (run from the
-// root of C:), then reads back C:\P and B: (unless readBack is false).
+// root of C:), with the files onB beside it, then reads back C:\P and B:
+// (unless readBack is false).
 static Left BootBatch(const std::string &disk, const std::string &batch, const std::string &scratch,
-                      bool breaks = false, bool readBack = true) {
+                      bool breaks = false, bool readBack = true, const Files &onB = {}) {
     Left left;
     const std::string floppyB = scratch + "/B.IMG", host = scratch + "/batch";
     FatImage b;
@@ -233,6 +234,10 @@ static Left BootBatch(const std::string &disk, const std::string &batch, const s
     if (!MakeFloppy(b, 360, "", &left.problem) || !WriteBatch(host + "/RUN.BAT", batch) ||
         !CopyIn(b, host + "/RUN.BAT", "/", &left.problem))
         return left;
+    for (const auto &file : onB) {
+        WriteFileBytes(host + "/" + file.first, file.second);
+        if (!CopyIn(b, host + "/" + file.first, "/", &left.problem)) return left;
+    }
     QemuMachine machine;
     machine.floppy = SharedFloppy();
     machine.floppyB = floppyB;
@@ -263,7 +268,7 @@ static std::string StatusLinesTo(const std::string &name) {
 // What differs between the files a boot left in C:\P (less those named in
 // ignore) and want; a drop file must have kept its time. "" when nothing.
 static std::string FilesProblems(const Left &left, const Files &want,
-                                 const std::vector<std::string> &ignore = {}) {
+                                 const std::vector<std::string> &ignore = {}, bool times = true) {
     std::string problems;
     Scenario s;
     for (const auto &file : want) {
@@ -272,7 +277,7 @@ static std::string FilesProblems(const Left &left, const Files &want,
             problems += "missing " + file.first + "\n";
         else if (have->second != file.second)
             problems += file.first + " differs: \"" + Escape(have->second.substr(0, 160)) + "\"\n";
-        else if (IsDropFileName(file.first) &&
+        else if (times && IsDropFileName(file.first) &&
                  left.times.at(file.first) != LaidOutTime(s, file.first))
             problems += file.first + " lost its time\n";
     }
@@ -478,6 +483,15 @@ TEST(FreeDosBreak, CtrlBreakDuringARunChangesNothing) {
 // the same command again), which must leave the text whole: the original
 // back in place after /O, the lowered or restored text otherwise, never a
 // mix, a cut file or a lost original.
+// The next caller's drop file, of the same length as the table's small one,
+// with code on line 10.
+static std::string NextCaller(const std::string &code) {
+    std::string text = FixtureBytes("ra3.def");
+    text.replace(text.find("JANE"), 4, "MARY");
+    text.replace(text.find("\r\n3\r\n"), 5, "\r\n" + code + "\r\n");
+    return text;
+}
+
 TEST(FreeDosPowerCut, TextIsNeverLost) {
     const std::vector<Rewrite> rewrites = Rewrites();
     // How many disk writes each run makes, counted in a whole run.
@@ -565,6 +579,22 @@ TEST(FreeDosPowerCut, TextIsNeverLost) {
             }
             if (!problems.empty()) cut.problems += "then " + names + ":\n" + problems;
         }
+        // The next caller: the BBS writes that caller's drop file over what
+        // the cut left, through DOS, and the caller's /I sees it alone.
+        const std::string again = scratch.path() + "/NEXT.IMG";
+        fs::copy_file(disk, again, fs::copy_options::overwrite_existing);
+        Left left = BootBatch(again,
+                              "@ECHO OFF\nCD \\P\nCOPY B:\\NEXT.DEF DORINFO1.DEF >NUL\n" +
+                                  std::string(kProgram) + " /I >NUL\n" + StatusLinesTo("S1.TXT"),
+                              scratch.path(), false, true, {{"NEXT.DEF", NextCaller("3")}});
+        ++cut.nextRuns;
+        Files want = {{"DORINFO1.DEF", NextCaller("1")}, {"DORINFO1.$$$", NextCaller("3")}};
+        if (r.before.count("EXITINFO.BBS")) want["EXITINFO.BBS"] = r.before.at("EXITINFO.BBS");
+        std::string problems = left.problem + FilesProblems(left, want, {}, false);
+        auto status = left.floppyFiles.find("S1.TXT");
+        if (status == left.floppyFiles.end() || StatusFromLevels(status->second) != 0)
+            problems += "the next caller's /I did not end with status 0\n";
+        if (!problems.empty()) cut.problems += "then the next caller's /I:\n" + problems;
     });
     size_t nextRuns = 0, failed = 0;
     for (const Cut &cut : cuts) {
