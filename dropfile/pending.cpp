@@ -7,11 +7,11 @@
 #include "platform/textio.h"
 
 // The record follows the new text: a word for each 512-byte block of the old
-// text, then the footer of four words: the CRC of the old text's bytes past
-// the new text's end in that block, the old text's length, the new text's,
-// and the mark. Words are four bytes, low byte first, on every host, so the
-// same file means the same wherever it is read.
-enum { kBlockBytes = 512, kWordBytes = 4, kFooterBytes = 4 * kWordBytes };
+// text, then the footer of five words: the CRCs of the old text's bytes in
+// the block the new text ends in, in front of that end and past it, the old
+// text's length, the new text's, and the mark. Words are four bytes, low byte first, on every host,
+// so the same file means the same wherever it is read.
+enum { kBlockBytes = 512, kWordBytes = 4, kFooterBytes = 5 * kWordBytes };
 static const char kMark[kWordBytes] = {'E', 'M', 'U', '\x1A'};
 
 // CRC-32 as zip and PNG compute it, four bits a step: a table of 16 words
@@ -98,11 +98,12 @@ bool WritePendingRecord(Stream *work, const char *drop, long newLength) {
     // the new bytes in front of it and the old ones behind.
     int cutAt = (int)(newLength % kBlockBytes);
     long cutBlock = newLength < oldLength && cutAt != 0 ? newLength - cutAt : -1;
-    unsigned long block = kCrcStart, tail = kCrcStart;
+    unsigned long block = kCrcStart, head = kCrcStart, tail = kCrcStart;
     long from = 0; // the block being read
     int at = 0;    // and where in it
     for (int c; (c = NextByte(feed)) >= 0;) {
         block = CrcByte(block, c);
+        if (from == cutBlock && at < cutAt) head = CrcByte(head, c);
         if (from == cutBlock && at >= cutAt) tail = CrcByte(tail, c);
         if (++at == kBlockBytes) {
             PutBlockWord(work, block);
@@ -115,18 +116,19 @@ bool WritePendingRecord(Stream *work, const char *drop, long newLength) {
     bool whole = !StreamFailed(old) && from + at == oldLength;
     StreamClose(old);
     char footer[kFooterBytes];
-    PutWord(footer, tail ^ kCrcStart);
-    PutWord(footer + kWordBytes, (unsigned long)oldLength);
-    PutWord(footer + 2 * kWordBytes, (unsigned long)newLength);
+    PutWord(footer, head ^ kCrcStart);
+    PutWord(footer + kWordBytes, tail ^ kCrcStart);
+    PutWord(footer + 2 * kWordBytes, (unsigned long)oldLength);
+    PutWord(footer + 3 * kWordBytes, (unsigned long)newLength);
     for (int i = 0; i < kWordBytes; ++i)
-        footer[3 * kWordBytes + i] = kMark[i];
+        footer[4 * kWordBytes + i] = kMark[i];
     StreamWrite(work, footer, kFooterBytes);
     return whole;
 }
 
 // The footer of the pending file on record; false when it holds none.
 struct Footer {
-    unsigned long tail;
+    unsigned long head, tail;
     long oldLength, newLength;
 };
 
@@ -136,30 +138,36 @@ static bool ReadFooter(Stream *record, long size, Footer *footer) {
     StreamSeek(record, size - kFooterBytes);
     if (!NextBytes(Feed(0, record), bytes, kFooterBytes)) return false;
     for (int i = 0; i < kWordBytes; ++i)
-        if (bytes[3 * kWordBytes + i] != kMark[i]) return false;
-    footer->tail = GetWord(bytes);
-    footer->oldLength = (long)GetWord(bytes + kWordBytes);
-    footer->newLength = (long)GetWord(bytes + 2 * kWordBytes);
+        if (bytes[4 * kWordBytes + i] != kMark[i]) return false;
+    footer->head = GetWord(bytes);
+    footer->tail = GetWord(bytes + kWordBytes);
+    footer->oldLength = (long)GetWord(bytes + 2 * kWordBytes);
+    footer->newLength = (long)GetWord(bytes + 3 * kWordBytes);
     long blocks = (footer->oldLength + kBlockBytes - 1) / kBlockBytes;
     return footer->oldLength > 0 && footer->newLength >= 0 &&
            footer->newLength + kWordBytes * blocks + kFooterBytes == size;
 }
 
-// True when every 512-byte block of drop (dropLength bytes) is the new
-// text's (from text), the old text's (by its word from record), or, in the
-// block the new text ends in, the new text's up to its end and the old
-// text's behind it. A block of the new text may stop where drop does.
+// True when every 512-byte block of drop (dropLength bytes) is one a copy
+// cut off leaves: the new text's (from text), the old text's (by its word
+// from record), or, in the block the new text ends in, the new text's up to
+// its end and the old text's behind it. The length may be the old one or
+// the new one whatever the sectors hold (DOS writes the entry and the data
+// in either order): a block of the new text may stop where drop does, the
+// old text's may stop at the new text's end, or go on past its own into
+// the sector's slack.
 static bool BlocksBelong(Stream *text, Stream *record, Stream *drop, long dropLength,
                          const Footer &footer) {
     ByteFeed *fromText = Feed(0, text);
     ByteFeed *fromDrop = Feed(1, drop);
     ByteFeed *fromRecord = Feed(2, record);
     char word[kWordBytes];
+    bool newLength = dropLength == footer.newLength;
     for (long from = 0; from < dropLength; from += kBlockBytes) {
         int bytes = InBlock(from, dropLength), oldBytes = InBlock(from, footer.oldLength);
         int newBytes = InBlock(from, footer.newLength);
         bool asNew = true; // every byte in front of the new text's end is its
-        unsigned long block = kCrcStart, tail = kCrcStart;
+        unsigned long block = kCrcStart, tail = kCrcStart, old = kCrcStart;
         for (int at = 0; at < bytes; ++at) {
             int c = NextByte(fromDrop);
             if (c < 0) return false;
@@ -168,6 +176,7 @@ static bool BlocksBelong(Stream *text, Stream *record, Stream *drop, long dropLe
             else if (NextByte(fromText) != c)
                 asNew = false;
             block = CrcByte(block, c);
+            if (at < oldBytes) old = CrcByte(old, c);
         }
         if (oldBytes > 0 && !NextBytes(fromRecord, word, kWordBytes)) return false;
         bool oldShape = oldBytes > 0 && bytes == oldBytes;
@@ -175,7 +184,10 @@ static bool BlocksBelong(Stream *text, Stream *record, Stream *drop, long dropLe
         bool isOld = oldShape && (block ^ kCrcStart) == GetWord(word);
         bool isCut = oldShape && asNew && newBytes > 0 && newBytes < bytes &&
                      (tail ^ kCrcStart) == footer.tail;
-        if (!isNew && !isOld && !isCut) return false;
+        bool isHead = newLength && oldBytes > bytes && (block ^ kCrcStart) == footer.head;
+        bool isSlack =
+            newLength && oldBytes > 0 && oldBytes < bytes && (old ^ kCrcStart) == GetWord(word);
+        if (!isNew && !isOld && !isCut && !isHead && !isSlack) return false;
     }
     return true;
 }

@@ -61,6 +61,12 @@ std::vector<std::string> CutCopies(const Rewrite &r) {
         if (mixed.size() > d.size() && mask + 1 == (1u << blocks)) cuts.push_back(mixed);
     }
     if (n.size() < d.size()) cuts.push_back(n + d.substr(n.size()));
+    // The entry written with the new length before the sectors: the old
+    // text cut at the new length, or run on into its sector's slack.
+    if (n.size() < d.size()) cuts.push_back(d.substr(0, n.size()));
+    if (n.size() > d.size() && d.size() % kBlock != 0 &&
+        n.size() <= (d.size() / kBlock + 1) * kBlock)
+        cuts.push_back(d + std::string(n.size() - d.size(), '\xF6'));
     for (size_t j = d.size() / kBlock * kBlock + kBlock; j < n.size(); j += kBlock)
         cuts.push_back(n.substr(0, j));
     return cuts;

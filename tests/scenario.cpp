@@ -189,10 +189,11 @@ std::string PendingBytes(const std::string &newText, const std::string &oldText)
     std::string pending = newText;
     for (size_t from = 0; from < oldText.size(); from += kBlock)
         AppendWord(&pending, Crc32(oldText, from, from + kBlock));
-    size_t tailEnd = std::min(oldText.size(), (newText.size() / kBlock + 1) * kBlock);
-    AppendWord(&pending, newText.size() < oldText.size() && newText.size() % kBlock != 0
-                             ? Crc32(oldText, newText.size(), tailEnd)
-                             : Crc32(oldText, 0, 0));
+    size_t cutFrom = newText.size() / kBlock * kBlock;
+    size_t tailEnd = std::min(oldText.size(), cutFrom + kBlock);
+    bool cut = newText.size() < oldText.size() && newText.size() % kBlock != 0;
+    AppendWord(&pending, cut ? Crc32(oldText, cutFrom, newText.size()) : Crc32(oldText, 0, 0));
+    AppendWord(&pending, cut ? Crc32(oldText, newText.size(), tailEnd) : Crc32(oldText, 0, 0));
     AppendWord(&pending, (uint32_t)oldText.size());
     AppendWord(&pending, (uint32_t)newText.size());
     pending += "EMU\x1A";
