@@ -159,8 +159,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::vector<unsigned char> made;
-    if (unpacker.size() < kWordsAt + 6 ||
-        !UnpackInPlace(data, program.size(), decoderAt, &made) || made != program) {
+    if (unpacker.size() < kWordsAt + 6 || !UnpackInPlace(data, program.size(), decoderAt, &made) ||
+        made != program) {
         fprintf(stderr, "com_pack: %s does not unpack to %s\n", argv[3], argv[2]);
         return 1;
     }

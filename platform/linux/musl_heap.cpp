@@ -14,8 +14,8 @@ namespace {
 enum { kArenaBytes = 8192, kHeader = 16 };
 
 alignas(16) unsigned char arena[kArenaBytes];
-size_t arenaUsed;  // the bump pointer
-size_t arenaLive;  // blocks of the arena not yet freed: at none it starts over
+size_t arenaUsed; // the bump pointer
+size_t arenaLive; // blocks of the arena not yet freed: at none it starts over
 
 size_t &BlockSize(void *block) {
     return *reinterpret_cast<size_t *>(static_cast<unsigned char *>(block) - kHeader);

@@ -21,7 +21,8 @@ int main(void) {
     if (length < 0) return 1;
     int line = 1;
     for (ssize_t i = 0; i < length; ++i)
-        if (text[i] == '\n' && ++line == 10 && i + 1 < length && text[i + 1] == '3') text[i + 1] = '1';
+        if (text[i] == '\n' && ++line == 10 && i + 1 < length && text[i + 1] == '3')
+            text[i + 1] = '1';
     int work = open("DORINFO1.TMP", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (work < 0 || write(work, text, (size_t)length) != length || fsync(work) != 0) return 1;
     close(work);
