@@ -60,7 +60,8 @@ install() {
 }
 case "$1" in
 bench)
-    install "" "strace time"
+    # And chdman, which makes the 8088 benchmark's hard disk (bench8088.sh).
+    install "" "strace time mame-tools"
     exit 0
     ;;
 fuzz)
