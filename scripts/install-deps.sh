@@ -17,7 +17,8 @@
 #   sh scripts/install-deps.sh release the build and what the release makes
 #                                      its artefacts with: git, zip, the
 #                                      MinGW-w64 cross compilers (release.sh)
-#   sh scripts/install-deps.sh bench   strace and GNU time (bench.sh)
+#   sh scripts/install-deps.sh bench   strace and GNU time (bench.sh), and
+#                                      chdman (bench8088.sh's hard disk)
 #   sh scripts/install-deps.sh fuzz    AFL++ (fuzz.sh)
 set -eu
 case "${1:-}" in
