@@ -49,7 +49,7 @@ static bool Taken() {
         close(fd);
         return false;
     }
-    rewinddir(dir);
+    // The lock's handle was opened for this and has read nothing.
     bool whole = true;
     count = 0;
     for (;;) {
@@ -105,6 +105,11 @@ static bool Look(Entry *entry) {
     }
     entry->looked = true;
     return true;
+}
+
+bool ListingSawFile(const char *name) {
+    const Entry *entry = state == kTaken ? Find(name) : 0;
+    return entry != 0 && entry->looked && entry->regular;
 }
 
 int ListingOffer(OrderedSearch *search) {

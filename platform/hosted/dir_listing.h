@@ -25,6 +25,10 @@ int ListingDirectory();
 // than it keeps), and the caller looks itself.
 int ListingResolve(const char *name, char *actual, size_t capacity);
 
+// True when the listing has looked at name (as the directory spells it)
+// since the run last changed it, and found an ordinary file.
+bool ListingSawFile(const char *name);
+
 // Offers search every ordinary file whose name matches its pattern, with
 // its time of last change, as a step of a listing would. Returns 1 when
 // done, 0 when a name could not be looked at (the search is then unsure),

@@ -75,7 +75,8 @@ int PosixFileOpen(const char *name, FileMode mode) {
         if (reading || update) return -1;
         strcpy(actual, name);
         existed = false;
-    } else if ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode)) {
+    } else if ((own || !ListingSawFile(actual)) &&
+               ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode))) {
         // Looked at first: a pipe or a device is never opened at all.
         return -1;
     }
@@ -84,10 +85,9 @@ int PosixFileOpen(const char *name, FileMode mode) {
     // file, and for the program's own files one without a second name. A
     // file of the program's own is its owner's alone until it is given the
     // drop file's rights.
-    int flags = O_CLOEXEC | O_NONBLOCK |
-                (reading  ? O_RDONLY
-                 : update ? O_RDWR
-                          : O_WRONLY | O_CREAT);
+    // The program starts no other, so its handles need no close-on-exec
+    // (which musl sets with a call of its own for each open).
+    int flags = O_NONBLOCK | (reading ? O_RDONLY : update ? O_RDWR : O_WRONLY | O_CREAT);
     int fd = open(actual, flags | (own ? O_NOFOLLOW : 0), own ? 0600 : 0666);
     if (fd < 0) return -1;
     bool creating = mode == kFileCreate || mode == kFileCreateOwn;
@@ -146,7 +146,7 @@ long PosixFileLength(const char *name) {
 int PosixFileSyncDirectory() {
     // The directory the run holds locked is the one it works in.
     if (ListingDirectory() >= 0) return fsync(ListingDirectory()) == 0 ? 0 : -1;
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(".", O_RDONLY | O_DIRECTORY);
     if (fd < 0) return -1;
     int synced = fsync(fd);
     close(fd);
@@ -326,7 +326,7 @@ const char *PosixFindFirst(const char *pattern) {
 int PosixRunLock() {
     // The lock goes with the open directory, so with the process: nothing
     // is left on disk, and a run that dies holds nothing.
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(".", O_RDONLY | O_DIRECTORY);
     // A directory that cannot be opened cannot be searched either, which
     // the run reports in its own words.
     if (fd < 0) return 0;
