@@ -32,7 +32,7 @@ static char workMade = 'n';
 static char saveMade = 'n';
 
 static const char kNoDirectory[] = " ooops, couldn't read the directory!\r\n\a\n";
-static const char kDirectoryNotKept[] = " ooops, couldn't write the directory!\r\n\a\n";
+const char kDirectoryNotKept[] = " ooops, couldn't write the directory!\r\n\a\n";
 const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
 static const char kReadFailed[] = " ooops, couldn't read the %s file!\r\n\a\n";
 static const char kWriteFailed[] = " ooops, couldn't write the %s file!\r\n\a\n";

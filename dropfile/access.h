@@ -13,10 +13,11 @@ enum {
 };
 
 // The failure messages of the file steps; "%s" stands for the file's name.
-extern const char kOpenFailed[];   // " ooops, couldn't open the %s file!"
-extern const char kCreateFailed[]; // " ooops, couldn't create the %s file!"
-extern const char kNoDropFile[];   // " darn, couldn't find a DORINFO1.DEF file!"
-extern const char kNotUpdated[];   // " ooops, could not update the %s file!"
+extern const char kOpenFailed[];       // " ooops, couldn't open the %s file!"
+extern const char kCreateFailed[];     // " ooops, couldn't create the %s file!"
+extern const char kNoDropFile[];       // " darn, couldn't find a DORINFO1.DEF file!"
+extern const char kNotUpdated[];       // " ooops, could not update the %s file!"
+extern const char kDirectoryNotKept[]; // " ooops, couldn't write the directory!"
 
 extern char DropFileName[kNameCapacity];
 extern char SaveFileName[kNameCapacity];

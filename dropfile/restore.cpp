@@ -66,7 +66,8 @@ static bool SwappedSaveFileIn() {
 // Finds the newest save file whose own drop file is there into SaveFileName
 // and that drop file into DropFileName: another node's save file, newer or
 // not, is no reason to give up this one's. Returns false when there is no
-// save file at all; with save files but none paired, reports F1 (status 2).
+// save file at all; with save files but none paired, reports that the drop
+// file is missing (status 2).
 static bool FindSaveFilePair() {
     char save[kNameCapacity], drop[kNameCapacity];
     bool any = false;
@@ -127,8 +128,7 @@ void RestoreEmulation() {
         // for good: one that a power cut brought back would be taken for the
         // next caller's.
         DeleteOrFail(SaveFileName);
-        if (FileSyncDirectory() != 0)
-            ReportError(" ooops, couldn't write the directory!\r\n\a\n", 0, kStatusFileFailure);
+        if (FileSyncDirectory() != 0) ReportError(kDirectoryNotKept, 0, kStatusFileFailure);
     }
 
     bool ansi = AnsiAvatarSeen == 'y';
