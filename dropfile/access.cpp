@@ -211,7 +211,8 @@ Stream *KeepDropFileAsSaveFile() {
     // a second name of the drop file, which costs nothing to make, or else a
     // copy under the work file's name. A save file there before (an earlier
     // caller's) stays until then, so that a failure on the way leaves it as
-    // it was; a second name goes under the work file's name first too.
+    // it was: where there is one, the second name too is made under the
+    // work file's name and renamed.
     MakeWorkFileName();
     bool replacing = FileIsThere(SaveFileName);
     SwapResult linked = FileLink(DropFileName, replacing ? WorkFileName : SaveFileName);
@@ -372,7 +373,7 @@ static void ClearPiece() {
 void CheckRead(Stream *input) {
     if (!StreamFailed(input)) return;
     const char *name = input == SaveStream ? SaveFileName : DropFileName;
-    FailStep(" ooops, couldn't read the %s file!\r\n\a\n", name);
+    FailStep(kReadFailed, name);
 }
 
 bool ReadLinePiece(Stream *input) {
