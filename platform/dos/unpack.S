@@ -3,15 +3,20 @@
    there, as DOS would have. 8086 instructions only, so that it runs on every
    machine either program ran on; GNU as, so that both builds have it.
 
-   The packed data: groups of a flag byte and eight items, the flag's bits
-   from the lowest one up telling each item: 1 a byte as it is, 0 a match of
-   two bytes, the low eight bits of the distance back minus one, then its
-   four high bits below the length minus two in the upper four.
+   The packed data: a stream of items, its bits read a byte at a time,
+   highest first, from where the unpacker next reads when it needs a bit and
+   has none; the bytes of the items lie between. A count is an interleaved
+   Elias gamma code: from 1, while a bit is 0 the next bit is shifted in, a
+   1 ends it. The first item is bytes as they are: a count, then the bytes.
+   After bytes, a bit: 0 a match at the last distance (a count, its
+   length), 1 a match at a new distance. After a match, a bit: 0 bytes as
+   they are, 1 a match at a new distance: a count, its distance minus one
+   over 256, plus one; a byte, the rest; a count, its length minus one. The
+   last distance is 1 at the start. The data end where the program does.
 
    The program, its data and the unpacker overlap where they lie: the
    decoder moves to the address com_pack.cpp chose (past the end of the
-   unpacked image, clear of what the last group may write past it), the
-   data to just below it, and the program is made from 100h up under them,
+   unpacked image), the data to just below it, and the program is made from 100h up under them,
    in place: com_pack.cpp chose the address so that what is made never
    reaches data not yet read, and the room needed is not much more than the
    image's. */
@@ -71,49 +76,69 @@ no_memory:
     int     $0x21
 
 /* From here on the code runs where it was moved to: only jumps relative to
-   where they stand. */
+   where they stand. BH holds the bits not yet used, followed by a 1. */
 decoder:
     movw    %di, %si
     movw    $0x100, %di
-next_group:
-    /* The end is looked for once a group: the last one may make up to
-       eight items more, past the image and short of the unpacker. */
+    movb    $0x80, %bh
+    movw    $1, %bp                 /* BP: the last distance */
+bytes:
+    call    count
+    rep movsb
     cmpw    %dx, %di
     jae     unpacked
+    call    bit
+    jc      new_distance
+    call    count
+    call    copy
+    jae     unpacked
+    call    bit
+    jnc     bytes
+new_distance:
+    call    count
+    decw    %cx
+    movb    %cl, %ch
     lodsb
-    movb    %al, %bh                /* the flags of the group's items */
-    /* A byte as it is costs a shift, a jump not taken and a move. */
-    .irp n, 0, 1, 2, 3, 4, 5, 6, 7
-    shrb    $1, %bh
-    jnc     match\n
-    movsb
-item\n:
-    .endr
-    jmp     next_group
-    .irp n, 0, 1, 2, 3, 4, 5, 6, 7
-match\n:
-    call    match
-    jmp     item\n
-    .endr
+    movb    %al, %cl
+    incw    %cx
+    movw    %cx, %bp
+    call    count
+    incw    %cx
+    call    copy
+    jae     unpacked
+    call    bit
+    jnc     bytes
+    jmp     new_distance
 
-match:
-    lodsw                           /* AL: distance low, AH: length, distance high */
-    movb    %ah, %cl
-    shrb    $1, %cl
-    shrb    $1, %cl
-    shrb    $1, %cl
-    shrb    $1, %cl
-    addb    $2, %cl
-    xorb    %ch, %ch
-    andb    $0x0F, %ah
-    incw    %ax
+/* CX bytes from BP back, byte by byte, so that a match may repeat the bytes
+   it makes; the flags then tell whether the image is whole (above or equal). */
+copy:
     pushw   %si
     movw    %di, %si
-    subw    %ax, %si
-    /* Byte by byte, so that a match may repeat the bytes it makes. */
+    subw    %bp, %si
     rep movsb
     popw    %si
+    cmpw    %dx, %di
     ret
+
+/* CX: a count. */
+count:
+    movw    $1, %cx
+1:  call    bit
+    jc      2f
+    call    bit
+    adcw    %cx, %cx
+    jmp     1b
+2:  ret
+
+/* The carry: the next bit. */
+bit:
+    addb    %bh, %bh
+    jnz     1f
+    movb    (%si), %bh
+    incw    %si
+    adcb    %bh, %bh
+1:  ret
 
 unpacked:
     movw    $0x100, %ax
