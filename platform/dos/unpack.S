@@ -76,74 +76,86 @@ no_memory:
     int     $0x21
 
 /* From here on the code runs where it was moved to: only jumps relative to
-   where they stand. BH holds the bits not yet used, followed by a 1. */
+   where they stand. BH holds the bits not yet used, followed by a 1. An
+   8088 pays more for a call than for the few bytes of a bit read, a count
+   or a copy, so those are written out where they are needed. */
+
+/* The carry: the next bit. A new byte is wanted once in eight, so its
+   read lies out of the way, in subsection 1, behind the decoder. */
+    .macro  bit
+    addb    %bh, %bh
+    jz      .Lrefill\@
+.Lbit\@:
+    .subsection 1
+.Lrefill\@:
+    movb    (%si), %bh
+    incw    %si
+    adcb    %bh, %bh
+    jmp     .Lbit\@
+    .subsection 0
+    .endm
+
+/* CX: a count. */
+    .macro  count
+    movw    $1, %cx
+.Lcount\@:
+    bit
+    jc      .Lcounted\@
+    bit
+    adcw    %cx, %cx
+    jmp     .Lcount\@
+.Lcounted\@:
+    .endm
+
+/* CX bytes from BP back, byte by byte, so that a match may repeat the bytes
+   it makes; the flags then tell whether the image is whole (above or equal). */
+    .macro  copy
+    movw    %si, %ax
+    movw    %di, %si
+    subw    %bp, %si
+    rep movsb
+    movw    %ax, %si
+    cmpw    %dx, %di
+    .endm
+
 decoder:
     movw    %di, %si
     movw    $0x100, %di
     movb    $0x80, %bh
     movw    $1, %bp                 /* BP: the last distance */
 bytes:
-    call    count
+    count
     rep movsb
     cmpw    %dx, %di
     jae     unpacked
-    call    bit
+    bit
     jc      new_distance
-    call    count
-    call    copy
+    count
+    copy
     jae     unpacked
-    call    bit
+    bit
     jnc     bytes
 new_distance:
-    call    count
+    count
     decw    %cx
     movb    %cl, %ch
     lodsb
     movb    %al, %cl
     incw    %cx
     movw    %cx, %bp
-    call    count
+    count
     incw    %cx
-    call    copy
+    copy
     jae     unpacked
-    call    bit
+    bit
     jnc     bytes
     jmp     new_distance
-
-/* CX bytes from BP back, byte by byte, so that a match may repeat the bytes
-   it makes; the flags then tell whether the image is whole (above or equal). */
-copy:
-    pushw   %si
-    movw    %di, %si
-    subw    %bp, %si
-    rep movsb
-    popw    %si
-    cmpw    %dx, %di
-    ret
-
-/* CX: a count. */
-count:
-    movw    $1, %cx
-1:  call    bit
-    jc      2f
-    call    bit
-    adcw    %cx, %cx
-    jmp     1b
-2:  ret
-
-/* The carry: the next bit. */
-bit:
-    addb    %bh, %bh
-    jnz     1f
-    movb    (%si), %bh
-    incw    %si
-    adcb    %bh, %bh
-1:  ret
 
 unpacked:
     movw    $0x100, %ax
     jmp     *%ax
-/* The packed data follow. */
+/* The packed data follow, past the reads of new bytes. */
+    .subsection 2
 decoder_end:
 
     .section .note.GNU-stack, "", @progbits

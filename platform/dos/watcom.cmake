@@ -32,10 +32,12 @@ set(EMUSHIFT_8086_OBJ_DIR ${CMAKE_BINARY_DIR}/dos8086/obj)
 
 # 8086 instructions only, the small model with the DOS target's headers and
 # no default library, no stack checks, char signed as in g++, no exceptions,
-# every warning, for size, and the dialect that has static_assert and
-# nullptr; the program brings the few run-time routines it needs.
+# every warning, for size, each function in a segment of its own (so that
+# the link drops those nothing calls), and the dialect that has
+# static_assert and nullptr; the program brings the few run-time routines
+# it needs.
 set(EMUSHIFT_8086_FLAGS
-  -zq -bt=dos -ms -0 -os -s -zl -zls -j -xd -wx -fr -zastd=c++0x
+  -zq -bt=dos -ms -0 -os -s -zl -zls -j -xd -wx -fr -zm -zastd=c++0x
   -DEMUSHIFT_VARIANT_8086 -i=${PROJECT_SOURCE_DIR} -i=${EMUSHIFT_WATCOM_ROOT}/h)
 
 # Compiles one source of the repository (a path from the top directory, or
@@ -77,7 +79,7 @@ function(emushift_8086_program com map)
   endif()
   add_custom_command(
     OUTPUT ${com}
-    COMMAND ${EMUSHIFT_WLINK} option quiet option nodefaultlibs option map=${map}
+    COMMAND ${EMUSHIFT_WLINK} option quiet option nodefaultlibs option eliminate option map=${map}
             format dos com name ${com} file ${files}
     ${check}
     DEPENDS ${arg_UNPARSED_ARGUMENTS} ${EMUSHIFT_DOS_DIR}/check_size.cmake
