@@ -24,13 +24,14 @@ static const unsigned long kCrcNibbles[16] = {
 
 static unsigned long CrcByte(unsigned long crc, int byte) {
     crc ^= (unsigned long)byte;
-    crc = (crc >> 4) ^ kCrcNibbles[crc & 15];
-    return (crc >> 4) ^ kCrcNibbles[crc & 15];
+    for (int half = 0; half < 2; ++half)
+        crc = (crc >> 4) ^ kCrcNibbles[crc & 15];
+    return crc;
 }
 
 static void PutWord(char *to, unsigned long value) {
-    for (int i = 0; i < kWordBytes; ++i)
-        to[i] = (char)((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < kWordBytes; ++i, value >>= 8)
+        to[i] = (char)(value & 0xFF);
 }
 
 static unsigned long GetWord(const char *from) {

@@ -4,7 +4,7 @@
 # skipped.
 # When it builds: the target emushift_com_8086, EMUSHIFT_COM_8086 (the
 # program's path: packed behind the unpacker of dos.cmake, so that an 8088
-# reads a third fewer sectors from a floppy), EMUSHIFT_8086_IMAGE (the
+# reads two fifths fewer sectors from a floppy), EMUSHIFT_8086_IMAGE (the
 # program as linked, before packing) and EMUSHIFT_8086_MAP (its link map).
 
 # PATH first, then the usual places of an installation.

@@ -2,11 +2,12 @@
 // own changes.
 #include "platform/hosted/dir_listing.h"
 
-#include <dirent.h>
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // Names of 8.3 length only: no other can match a pattern or be one the
@@ -37,42 +38,49 @@ int ListingDirectory() {
     return directoryFd;
 }
 
+// One record of getdents64, as the kernel lays it out.
+struct LinuxDirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+// Keeps a listed name the listing can hold; false when it is full.
+static bool Keep(const char *name) {
+    size_t length = strlen(name);
+    if (length >= kNameBytes || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return true;
+    if (count == kEntries) return false;
+    memcpy(entries[count].name, name, length + 1);
+    entries[count++].looked = false;
+    return true;
+}
+
 // Takes the listing at the first look; false when it cannot serve.
 static bool Taken() {
     if (state != kAllowed) return state == kTaken;
     state = kUnusable;
-    // The lock's own handle, so that the directory is opened once a run.
-    int fd = dup(directoryFd);
-    if (fd < 0) return false;
-    DIR *dir = fdopendir(fd);
-    if (dir == 0) {
-        close(fd);
-        return false;
-    }
-    // The lock's handle was opened for this and has read nothing.
-    bool whole = true;
+    // Read straight from the lock's own handle, which was opened for this
+    // and has read nothing: the directory is opened once a run, and no
+    // directory stream (a second handle, its flags and its buffer) is made.
+    union {
+        char bytes[2048];
+        uint64_t aligned;
+    } buffer;
     count = 0;
     for (;;) {
-        errno = 0;
-        struct dirent *listed = readdir(dir);
-        if (listed == 0) {
-            whole = errno == 0;
-            break;
+        long got = syscall(SYS_getdents64, directoryFd, buffer.bytes, sizeof buffer.bytes);
+        if (got < 0) return false;
+        if (got == 0) break;
+        for (long at = 0; at < got;) {
+            const LinuxDirent64 *listed = (const LinuxDirent64 *)(buffer.bytes + at);
+            at += listed->d_reclen;
+            if (!Keep(listed->d_name)) return false;
         }
-        size_t length = strlen(listed->d_name);
-        if (length >= kNameBytes || strcmp(listed->d_name, ".") == 0 ||
-            strcmp(listed->d_name, "..") == 0)
-            continue;
-        if (count == kEntries) {
-            whole = false;
-            break;
-        }
-        memcpy(entries[count].name, listed->d_name, length + 1);
-        entries[count++].looked = false;
     }
-    closedir(dir);
-    if (whole) state = kTaken;
-    return whole;
+    state = kTaken;
+    return true;
 }
 
 static Entry *Find(const char *name) {

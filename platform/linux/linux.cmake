@@ -13,9 +13,11 @@ find_file(EMUSHIFT_MUSL_SPECS musl-gcc.specs
 option(EMUSHIFT_MUSL "Link the Linux programs against musl when it is installed" ON)
 
 # Unused functions and data go at link time, and the relocations are made
-# read-only before main runs.
+# read-only before main runs. The code and the read-only data share their
+# pages (no separate-code): a run of a few milliseconds maps and faults in
+# fewer of them, and the file is smaller.
 set(EMUSHIFT_LINUX_COMPILE -ffunction-sections -fdata-sections)
-set(EMUSHIFT_LINUX_LINK -Wl,--gc-sections -Wl,-z,relro -Wl,-z,now)
+set(EMUSHIFT_LINUX_LINK -Wl,--gc-sections -Wl,-z,relro -Wl,-z,now -Wl,-z,noseparate-code)
 
 if(EMUSHIFT_SANITIZE)
   # The sanitizer runtimes need glibc's dynamic loader.

@@ -28,11 +28,13 @@
 ;           ends with errorlevel 0, unless a break ended it first (its
 ;           handler asks DOS to); the control of the Ctrl-Break rows
 ;   /M      marks for the benchmark's watcher on port 0F5h: 1 before the
-;           program is loaded, 2 once it has ended, 3 and 4 around every
-;           INT 13h call (before 3, its sector count goes to port 0F7h and
-;           its function to 0F6h, where the watcher reads CX and DX), and
-;           every INT 21h call of the program (AL to port 0F9h, then AH to
-;           0F8h)
+;           program is loaded, 5 once it is loaded (EXEC only loads it,
+;           function 4B01h, and it is started from here), 2 once it has
+;           ended, 3 and 4 around every INT 13h call (before 3, its sector
+;           count goes to port 0F7h and its function to 0F6h, where the
+;           watcher reads CX and DX), and every INT 21h call of the
+;           program (AL to port 0F9h, then AH to 0F8h), with 6 once it
+;           returns (the calls that end the program do not)
 ;   /X      writes out DOS's buffers (INT 21h 0Dh) and ends the machine:
 ;           port 0F4h gets 0 (QEMU exits with status 1; MAME's watcher
 ;           ends MAME)
@@ -191,8 +193,13 @@ program:
         mov     dx, path
         mov     bx, exec_block
         mov     ax, 4B00h
-        int     21h
-        ; DOS 2 keeps no register over an EXEC.
+        cmp     byte [marks], 0
+        je      .exec
+        mov     al, 01h
+.exec:  int     21h
+        ; DOS 2 keeps no register over an EXEC. With /M this is reached
+        ; twice: once the program is loaded, and once it has ended (DOS
+        ; goes back to where EXEC was called, the carry clear).
         mov     bp, cs
         cli
         mov     ss, bp
@@ -202,6 +209,35 @@ program:
         mov     es, bp
         mov     byte [result], 255
         jc      .ended
+        cmp     byte [marks], 0
+        je      .waited
+        cmp     byte [started], 0
+        jne     .waited
+        mov     byte [started], 1
+        ; DOS keeps the registers of the EXEC call on the stack below
+        ; saved_sp and goes back through them when the program ends: the
+        ; calls from here on push theirs well below.
+        sub     sp, 128
+        ; Started as DOS starts a program: DS and ES its PSP (which EXEC
+        ; made the current one), on its stack, without the word for AX
+        ; that EXEC left on top (the validity of its FCBs' drives).
+        mov     ah, 62h
+        int     21h
+        mov     al, 5
+        call    mark
+        mov     cx, [exec_cs]
+        mov     dx, [exec_ip]
+        cli
+        mov     ss, [exec_ss]
+        mov     sp, [exec_sp]
+        sti
+        pop     ax
+        push    cx
+        push    dx
+        mov     ds, bx
+        mov     es, bx
+        retf
+.waited:
         mov     ah, 4Dh
         int     21h
         mov     [result], al
@@ -235,7 +271,8 @@ usage:
 ; ---- The hooks -------------------------------------------------------------
 
 ; INT 21h: function 30h answers with the version of /V; with /M every
-; call of the program's is marked (AH on port 0F8h, AL on 0F9h).
+; call of the program's is marked (AH on port 0F8h, AL on 0F9h), and its
+; return (6 on port 0F5h).
 hook21:
         cmp     byte [cs:marks], 0
         je      .mark_done
@@ -246,6 +283,25 @@ hook21:
         mov     al, ah
         out     kMarkDos, al
         pop     ax
+        cmp     ah, 30h
+        jne     .marked
+        cmp     byte [cs:fake_version], 0
+        je      .marked
+        pushf
+        call    far [cs:old21]
+        mov     al, [cs:fake_major]
+        mov     ah, [cs:fake_minor]
+        jmp     .back
+.marked:
+        pushf
+        call    far [cs:old21]
+        ; DOS's flags (its carry) go back to the caller: nothing from here
+        ; on changes them.
+.back:  push    ax
+        mov     al, 6
+        out     kMarkPort, al
+        pop     ax
+        retf    2
 .mark_done:
         cmp     byte [cs:fake_version], 0
         je      .chain
@@ -516,6 +572,10 @@ exec_block      dw      0               ; the caller's environment
 exec_tail       dw      tail, 0
 exec_fcb1       dw      5Ch, 0
 exec_fcb2       dw      6Ch, 0
+exec_sp         dw      0               ; EXEC 4B01h fills these in
+exec_ss         dw      0
+exec_ip         dw      0
+exec_cs         dw      0
 cut_at          dw      0
 writes          dw      0
 calls           dw      0
@@ -531,6 +591,7 @@ count           db      0
 break_window    db      0
 marks           db      0
 running         db      0
+started         db      0
 end_machine     db      0
 result          db      0
 end_type        db      0
@@ -539,5 +600,5 @@ path            times 80 db 0
 tail            times 130 db 0
 line            times 64 db 0
         align   2
-                times 256 db 0
+                times 384 db 0
 stack_top:
