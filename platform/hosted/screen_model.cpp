@@ -9,8 +9,10 @@ void ScreenReset(int rows, int cols) {
     Screen.cols = cols < 1 ? 1 : (cols > EMU_MAX_COLS ? EMU_MAX_COLS : cols);
     Screen.row = 0;
     Screen.col = 0;
-    for (int r = 0; r < EMU_MAX_ROWS; ++r)
-        for (int c = 0; c < EMU_MAX_COLS; ++c)
+    // Only the cells of the screen's size: every reader stays inside it, and
+    // the rest of the room (some 50 KB) is never touched, so never paged in.
+    for (int r = 0; r < Screen.rows; ++r)
+        for (int c = 0; c < Screen.cols; ++c)
             Screen.cells[r][c] = {' ', 0x07};
 }
 

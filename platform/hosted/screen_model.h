@@ -21,8 +21,9 @@ struct ScreenModel {
 
 extern ScreenModel Screen;
 
-// Sets the size (clamped to the model's room), blanks every cell in
-// attribute 07 and homes the cursor.
+// Sets the size (clamped to the model's room), blanks every cell of that
+// size in attribute 07 and homes the cursor. Nothing may read a cell
+// outside the size.
 void ScreenReset(int rows, int cols);
 
 // Scrolls the whole screen up by lines, blanking in attr; 0 blanks it all.
