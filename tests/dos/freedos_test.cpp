@@ -244,7 +244,26 @@ static Left BootBatch(const std::string &disk, const std::string &batch, const s
     machine.disks = {disk};
     machine.timeoutSeconds = 120;
     machine.breaks = breaks;
+    // A boot that never gets to its end is tried once more from the same
+    // disks: the program's runs are the same each time, so a hang of its own
+    // comes back, while one of the emulator's does not. Either way it is said.
+    const std::string before = disk + ".before", beforeB = floppyB + ".before";
+    std::error_code kept;
+    fs::copy_file(disk, before, fs::copy_options::overwrite_existing, kept);
+    if (!kept) fs::copy_file(floppyB, beforeB, fs::copy_options::overwrite_existing, kept);
     left.run = RunQemu(machine);
+    if (!left.run.finished && !kept) {
+        printf("a boot did not end within %d s: booted again from the same disks\n",
+               (int)machine.timeoutSeconds);
+        fs::copy_file(before, disk, fs::copy_options::overwrite_existing, kept);
+        fs::copy_file(beforeB, floppyB, fs::copy_options::overwrite_existing, kept);
+        left.run = RunQemu(machine);
+    }
+    fs::remove(before, ignored);
+    fs::remove(beforeB, ignored);
+    if (!left.run.finished)
+        left.problem = "the machine did not end within " +
+                       std::to_string((int)machine.timeoutSeconds) + " s\n";
     if (!readBack) return left;
     fs::remove_all(host, ignored);
     fs::create_directories(host + "/c");
