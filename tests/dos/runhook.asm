@@ -274,46 +274,56 @@ usage:
 ; call of the program's is marked (AH on port 0F8h, AL on 0F9h), and its
 ; return (6 on port 0F5h).
 hook21:
+        cmp     byte [cs:fake_version], 0
+        je      .real
+        cmp     ah, 30h
+        je      .version
+.real:  call    mark_call
+        jz      .chain
+        pushf
+        call    far [cs:old21]
+        ; DOS's flags (its carry) go back to the caller: nothing from here
+        ; on changes them.
+        call    mark_back
+        retf    2
+.chain: jmp     far [cs:old21]
+.version:
+        call    mark_call
+        pushf
+        call    far [cs:old21]
+        mov     al, [cs:fake_major]
+        mov     ah, [cs:fake_minor]
+        call    mark_back
+        iret
+
+; With /M, while the program runs: marks the DOS call in AX (AL on port
+; 0F9h, then AH on 0F8h). ZF set when the call is not marked.
+mark_call:
         cmp     byte [cs:marks], 0
-        je      .mark_done
+        je      .done
         cmp     byte [cs:running], 0
-        je      .mark_done
+        je      .done
         out     kMarkDosAl, al
         push    ax
         mov     al, ah
         out     kMarkDos, al
         pop     ax
-        cmp     ah, 30h
-        jne     .marked
-        cmp     byte [cs:fake_version], 0
-        je      .marked
+.done:  ret
+
+; Marks a DOS call's return (6 on port 0F5h) as mark_call marked the call;
+; keeps the flags.
+mark_back:
         pushf
-        call    far [cs:old21]
-        mov     al, [cs:fake_major]
-        mov     ah, [cs:fake_minor]
-        jmp     .back
-.marked:
-        pushf
-        call    far [cs:old21]
-        ; DOS's flags (its carry) go back to the caller: nothing from here
-        ; on changes them.
-.back:  push    ax
+        cmp     byte [cs:marks], 0
+        je      .done
+        cmp     byte [cs:running], 0
+        je      .done
+        push    ax
         mov     al, 6
         out     kMarkPort, al
         pop     ax
-        retf    2
-.mark_done:
-        cmp     byte [cs:fake_version], 0
-        je      .chain
-        cmp     ah, 30h
-        je      .version
-.chain: jmp     far [cs:old21]
-.version:
-        pushf
-        call    far [cs:old21]
-        mov     al, [cs:fake_major]
-        mov     ah, [cs:fake_minor]
-        iret
+.done:  popf
+        ret
 
 ; INT 13h: counts the calls and the writes, cuts the power at the write of
 ; /W, and marks every call for the benchmark.
