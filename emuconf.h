@@ -31,6 +31,13 @@
 #define EMU_SEGMENT_BUFFER 192
 #endif
 
+// Bytes of the plain line a report line becomes for the log where nobody
+// sees the screen (frame/report.h); longer text is cut at this room. 0: no
+// log at all, for the DOS programs, which always have a screen.
+#ifndef EMU_LOG_LINE
+#define EMU_LOG_LINE 256
+#endif
+
 // Largest screen the cell model of the hosted targets keeps.
 #ifndef EMU_MAX_ROWS
 #define EMU_MAX_ROWS 100

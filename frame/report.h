@@ -1,5 +1,6 @@
 // Report lines: the bullet glyph, coloured segments and an optional tail on
-// standard output. Every message of the program is written through here.
+// standard output. Every message of the program is written through here,
+// and, where nobody sees the screen, to the host's log as plain lines.
 #ifndef EMUSHIFT_FRAME_REPORT_H
 #define EMUSHIFT_FRAME_REPORT_H
 
@@ -28,6 +29,17 @@ struct Segment {
     int first;
     int second;
 };
+
+// From here to the exit, where nobody sees the screen (ScreenUnseen), the
+// text written through ConsoleText and ReportLine also goes to the host's
+// log (LogLine), a plain line at a time: a report line is one line, its
+// segments' texts in order, without the bullet and the blank that follows
+// it; console text (the usage screen, the display's fields) is a line for
+// each of its line feeds. Carriage returns, line feeds and bells are left
+// out, the arrow glyph 0x10 becomes ">" (so " -\x10 " reads " -> "), blanks
+// at a line's end go, and a line of blanks alone is no line. The run starts
+// it after the banner, which says nothing of the run.
+void LogStart();
 
 // Sets colour and writes the formatted text through the console writer.
 void ConsoleText(int colour, const char *format, const char *text = 0, int first = 0,

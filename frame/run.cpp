@@ -15,6 +15,7 @@ void RunProgram(int argc, char **argv) {
     ProbeDesqview();
     ConsoleClear();
     ShowBanner();
+    LogStart();
     CheckDosVersion();
     ReportHost();
     if (argc <= 1) {

@@ -44,6 +44,23 @@ void VideoBell();
 // Ends one console write: whatever was put is now visible on the screen.
 void VideoSync();
 
+// ---- The log ---------------------------------------------------------------
+// Where nobody sees the screen (a door batch run by a service, a cron job or
+// through a pipe), what the screen gets is also written to standard error as
+// plain text, so that whatever started the run has it in its log
+// (frame/report.h makes the lines).
+
+// True when nobody sees this run's screen (Linux: neither standard output
+// nor a controlling terminal is a terminal; Windows: the process has no
+// console; DOS: never). The answer is the same for the whole run.
+bool ScreenUnseen();
+
+// Writes length bytes of code page 437 text to standard error as one line:
+// the text in the host's own characters (Linux and Windows: UTF-8), then
+// its line end (Linux "\n", Windows "\r\n"). Written at once, unbuffered;
+// a failure is not reported.
+void LogLine(const char *text, int length);
+
 // ---- Files ---------------------------------------------------------------
 // Names are DOS 8.3 names in the current directory, letters in any case;
 // a file that is created takes the name as given.

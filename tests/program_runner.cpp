@@ -32,8 +32,10 @@ RunResult RunProgramIn(const std::vector<std::string> &args, TestHostSettings ho
     std::string resultPath = scratchDir + "/result.bin";
     std::string stdoutPath = scratchDir + "/stdout.bin";
     std::string copyPath = scratchDir + "/stdout-console.bin";
+    std::string logPath = scratchDir + "/log.txt";
     unlink(resultPath.c_str());
     unlink(copyPath.c_str());
+    unlink(logPath.c_str());
     fflush(stdout);
     fflush(stderr);
     pid_t child = fork();
@@ -43,6 +45,7 @@ RunResult RunProgramIn(const std::vector<std::string> &args, TestHostSettings ho
         close(out);
         host.resultPath = resultPath.c_str();
         host.stdoutCopyPath = copyPath.c_str();
+        host.logPath = logPath.c_str();
         TestHost = host;
         ScreenReset(host.rows, host.cols);
         std::vector<char *> argv;
@@ -58,6 +61,7 @@ RunResult RunProgramIn(const std::vector<std::string> &args, TestHostSettings ho
     waitpid(child, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -WTERMSIG(wstatus);
     result.stdoutBytes = ReadFileBytes(host.stdoutIsConsole ? copyPath : stdoutPath);
+    result.log = ReadFileBytes(logPath);
     std::string bytes = ReadFileBytes(resultPath);
     size_t header = bytes.find('\n');
     size_t stepsEnd = header == std::string::npos ? header : bytes.find('\n', header + 1);

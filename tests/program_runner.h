@@ -12,6 +12,7 @@
 struct RunResult {
     int status = -1;         // the exit status, or -signal when the run crashed
     std::string stdoutBytes; // every byte standard output received
+    std::string log;         // the log's lines (host.screenUnseen), each ending "\n"
     ScreenCapture screen;
     unsigned bells = 0;     // bells rung on the console
     std::vector<int> steps; // file steps made, by FileStep

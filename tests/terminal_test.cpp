@@ -1,6 +1,7 @@
 // The real Linux program in a real terminal emulator (tmux): the console
 // shows the banner and usage screen in colour while a redirected standard
-// output receives only the bell.
+// output receives only the bell; and without any terminal, the lines on
+// standard error.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -53,8 +54,10 @@ class TerminalTest : public testing::Test {
 };
 
 TEST_F(TerminalTest, UsageScreenInColourWhileStdoutGetsTheBell) {
-    std::string screen = RunInPane(std::string(EMUSHIFT_PROGRAM) + " > out.txt");
+    std::string screen = RunInPane(std::string(EMUSHIFT_PROGRAM) + " > out.txt 2> err.txt");
     EXPECT_EQ("\a", ReadFileBytes(dir_.path() + "/out.txt"));
+    // With a screen to show them the lines go nowhere else.
+    EXPECT_EQ("", ReadFileBytes(dir_.path() + "/err.txt"));
     // Light cyan banner, cyan credits, the bullet in white, the description
     // in light green and the synopsis in yellow.
     EXPECT_NE(std::string::npos, screen.find("\x1b[96mEMUSHIFT 5 (DOS 386)")) << screen;
@@ -133,21 +136,72 @@ TEST(VersionSwitch, WritesTheBannersFirstLine) {
     EXPECT_EQ("", ReadFileBytes(dir.path() + "/err.txt"));
 }
 
-// Without a controlling terminal (a door batch run by a service) the screen
-// output has nowhere to go; the files, standard output and status are as ever.
-TEST(NoTerminal, RunsWithoutAScreen) {
+// Standard output on the terminal, but no controlling terminal: the screen
+// has nowhere to go, and the lines do not go to standard error either.
+TEST_F(TerminalTest, StdoutOnATerminalKeepsStandardErrorUntouched) {
+    RunInPane("setsid -w " + std::string(EMUSHIFT_PROGRAM) + " /X 2> err.txt; echo rc=\\$?");
+    EXPECT_NE(std::string::npos,
+              CommandOutput("tmux -S '" + socket_ + "' capture-pane -p").find("rc=5"));
+    EXPECT_EQ("", ReadFileBytes(dir_.path() + "/err.txt"));
+}
+
+const char kUsageLog[] =
+    "RemoteAccess 1.xx/2.xx DORINFO1.DEF AVATAR Door Compatibility Convertor\n"
+    "usage: EMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]\n"
+    "         EMUSHIFT /I   check DORINFO1.DEF file for AVATAR - ANSI/AVATAR codes.\n"
+    "                       if ANSI/AVATAR is in effect, change to ANSI only.\n"
+    "                       if AVATAR is in effect, change to ASCII/TTY only.\n"
+    "                       if ASCII/TTY or ANSI - no change to DORINFO1.DEF.\n"
+    "         EMUSHIFT /O   restore DORINFO1.DEF to original AVATAR or ANSI/AVATAR.\n"
+    "         EMUSHIFT /IO  change DORINFO1.DEF but do not create tempfile for /O.\n"
+    "         EMUSHIFT /R   add -R to DORINFO1.DEF for error-free connections only.\n"
+    "         EMUSHIFT /R-  remove -R from DORINFO1.DEF for error-free connects.\n"
+    "         EMUSHIFT /D   display contents of DORINFO1.DEF file.\n";
+
+// Without a controlling terminal and with standard output no terminal (a
+// door batch run by a service, a cron job, a pipe) the screen has nowhere
+// to go: its lines go to standard error as plain text, in UTF-8; the files,
+// standard output and status are as ever.
+TEST(NoTerminal, SaysWhyOnStandardError) {
     if (system("command -v setsid >/dev/null 2>&1") != 0) GTEST_SKIP() << "setsid is missing";
-    TempDir dir;
-    WriteFileBytes(dir.path() + "/DORINFO1.DEF", FixtureBytes("ra3.def"));
-    std::string command = "cd '" + dir.path() + "' && setsid -w " + EMUSHIFT_PROGRAM +
-                          " /I </dev/null >out.txt 2>err.txt";
-    int status = system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_EQ("\r\n\r\n", ReadFileBytes(dir.path() + "/out.txt"));
-    EXPECT_EQ("", ReadFileBytes(dir.path() + "/err.txt"));
-    EXPECT_EQ(FixtureBytes("ra1.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
-    EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.$$$"));
+    std::string drop = FixtureBytes("ra3.def");
+    std::string umlaut = drop;
+    umlaut.replace(umlaut.find("JANE"), 4, "J\x94RG");
+    const struct {
+        const char *what, *args;
+        std::string drop, save;
+        int status;
+        std::string out, err, dropAfter, saveAfter;
+    } kCases[] = {
+        {"a failure: /O beside a stale save file", "/O", "", drop, 2, "",
+         "darn, couldn't find the DORINFO1.DEF file!\n", "", drop},
+        {"a success", "/I", drop, "", 0, "\r\n\r\n",
+         "changing DORINFO1.DEF from ANSI/AVATAR -> ANSI\n", FixtureBytes("ra1.def"), drop},
+        {"the usage screen", "", "", "", 5, "\a", kUsageLog, "", ""},
+        {"code page 437 in a field", "/D /D", umlaut, "", 0, " \r\n",
+         "current contents of DORINFO1.DEF file:\n", umlaut, ""},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (!c.drop.empty()) WriteFileBytes(dir.path() + "/DORINFO1.DEF", c.drop);
+        if (!c.save.empty()) WriteFileBytes(dir.path() + "/DORINFO1.$$$", c.save);
+        std::string command = "cd '" + dir.path() + "' && setsid -w " + EMUSHIFT_PROGRAM + " " +
+                              c.args + " </dev/null >out.txt 2>err.txt";
+        int status = system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(c.status, WEXITSTATUS(status));
+        EXPECT_EQ(Escape(c.out), Escape(ReadFileBytes(dir.path() + "/out.txt")));
+        std::string err = ReadFileBytes(dir.path() + "/err.txt");
+        if (c.drop == umlaut) {
+            EXPECT_EQ(0u, err.find(c.err)) << err;
+            EXPECT_NE(std::string::npos, err.find("\n      User name: J\xC3\xB6RG DOE\n")) << err;
+        } else {
+            EXPECT_EQ(c.err, err);
+        }
+        EXPECT_EQ(c.dropAfter, ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
+        EXPECT_EQ(c.saveAfter, ReadFileBytes(dir.path() + "/DORINFO1.$$$"));
+    }
 }
 
 } // namespace

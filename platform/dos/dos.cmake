@@ -32,8 +32,9 @@ set(EMUSHIFT_COM_LIMIT 12288)
 # jump tables, and unused functions dropped at link time. The whole program
 # is optimised at the link (-flto, one unit): calls across files inline and
 # lose their unused arguments, which saves about a twelfth of the image.
+# DOS always has a screen: no log line (EMU_LOG_LINE=0, emuconf.h).
 set(EMUSHIFT_DOS_FLAGS
-  -std=c++17 -m16 -march=i386 -Oz -ffreestanding -fno-pic -fno-exceptions -fno-rtti
+  -DEMU_LOG_LINE=0 -std=c++17 -m16 -march=i386 -Oz -ffreestanding -fno-pic -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
   -fomit-frame-pointer -mregparm=3 -mrtd -mpreferred-stack-boundary=2 -malign-data=abi
   -fno-jump-tables -mstringop-strategy=rep_byte -ffunction-sections -fdata-sections

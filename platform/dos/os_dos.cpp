@@ -87,6 +87,16 @@ void VideoSync() {
     // Video memory and the BIOS show every cell as soon as it is stored.
 }
 
+// ---- The log ---------------------------------------------------------------
+// DOS always has a screen; its builds keep no log line (EMU_LOG_LINE 0), so
+// nothing calls these.
+
+bool ScreenUnseen() {
+    return false;
+}
+
+void LogLine(const char *, int) {}
+
 // ---- Files ---------------------------------------------------------------
 
 // Runs a DOS call that answers with AX (a handle, or a count of at most the

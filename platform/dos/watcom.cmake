@@ -35,10 +35,10 @@ set(EMUSHIFT_8086_OBJ_DIR ${CMAKE_BINARY_DIR}/dos8086/obj)
 # every warning, for size, each function in a segment of its own (so that
 # the link drops those nothing calls), and the dialect that has
 # static_assert and nullptr; the program brings the few run-time routines
-# it needs.
+# it needs. DOS always has a screen: no log line (EMU_LOG_LINE=0, emuconf.h).
 set(EMUSHIFT_8086_FLAGS
   -zq -bt=dos -ms -0 -os -s -zl -zls -j -xd -wx -fr -zm -zastd=c++0x
-  -DEMUSHIFT_VARIANT_8086 -i=${PROJECT_SOURCE_DIR} -i=${EMUSHIFT_WATCOM_ROOT}/h)
+  -DEMUSHIFT_VARIANT_8086 -DEMU_LOG_LINE=0 -i=${PROJECT_SOURCE_DIR} -i=${EMUSHIFT_WATCOM_ROOT}/h)
 
 # Compiles one source of the repository (a path from the top directory, or
 # an absolute one; .asm with wasm, else with wpp) into the 8086 object

@@ -69,3 +69,12 @@ int Cp437ToUtf8(unsigned char ch, char *out) {
     out[2] = (char)(0x80 | (cp & 0x3F));
     return 3;
 }
+
+int Cp437LineToUtf8(const char *text, int length, const char *lineEnd, char *out) {
+    int count = 0;
+    for (int i = 0; i < length; ++i)
+        count += Cp437ToUtf8((unsigned char)text[i], out + count);
+    for (const char *p = lineEnd; *p != 0; ++p)
+        out[count++] = *p;
+    return count;
+}

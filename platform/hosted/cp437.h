@@ -18,4 +18,9 @@ unsigned Utf8Next(const char *text, unsigned long length, unsigned long *at);
 // Byte 0 shows as a blank, 0xFE as a small square, 0x10 as a right triangle.
 int Cp437ToUtf8(unsigned char ch, char *out);
 
+// Stores length bytes of code page 437 text as UTF-8 in out, followed by the
+// bytes of lineEnd: a line for a log. out has room for 3 * length bytes and
+// the line end. Returns the count stored.
+int Cp437LineToUtf8(const char *text, int length, const char *lineEnd, char *out);
+
 #endif

@@ -1,6 +1,7 @@
 // The Linux target: a plain DOS 5.00 host (hosted/dos5_probes.cpp), DOS file
 // services over POSIX, and the screen kept as a cell model that is mirrored
-// to the controlling terminal.
+// to the controlling terminal, or, where there is none, a plain log on
+// standard error.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -21,11 +22,13 @@
 // The terminal shows what the model holds: each sync sends the cells that
 // differ from what was sent before, in ANSI SGR foreground colours, and puts
 // the terminal's cursor where the model's is. Without a terminal (a door run
-// by a service) the model still runs and nothing is shown.
+// by a service) the model still runs and nothing is shown; where standard
+// output is no terminal either, the report lines go to standard error.
 
 static int ttyFd = -1;
 static bool stdoutIsConsole;
-static bool noColour; // NO_COLOR set: the text and the cursor only
+static bool screenUnseen; // no terminal for the screen and none on standard output
+static bool noColour;     // NO_COLOR set: the text and the cursor only
 
 static struct {
     ScreenCell shown[EMU_MAX_ROWS][EMU_MAX_COLS];
@@ -140,6 +143,7 @@ static void StartTerminal() {
         // Only the controlling terminal answers for its foreground group.
         stdoutIsConsole = isatty(1) && tcgetpgrp(1) != -1;
     }
+    screenUnseen = ttyFd < 0 && !isatty(1);
     ScreenReset(rows, cols);
     term.row = term.col = -1;
     term.fg = -1;
@@ -149,6 +153,23 @@ static void StartTerminal() {
 
 void VideoSync() {
     TermSync();
+}
+
+// ---- The log ---------------------------------------------------------------
+
+bool ScreenUnseen() {
+    return screenUnseen;
+}
+
+void LogLine(const char *text, int length) {
+    char line[3 * EMU_LOG_LINE + 1];
+    if (length > EMU_LOG_LINE) length = EMU_LOG_LINE;
+    int count = Cp437LineToUtf8(text, length, "\n", line);
+    for (int at = 0; at < count;) {
+        ssize_t wrote = write(2, line + at, (size_t)(count - at));
+        if (wrote <= 0) break;
+        at += (int)wrote;
+    }
 }
 
 // ---- Files ---------------------------------------------------------------

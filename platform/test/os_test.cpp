@@ -137,6 +137,22 @@ void VideoPokeScrollUp(unsigned char attr) {
 
 void VideoSync() {}
 
+// ---- The log ---------------------------------------------------------------
+
+bool ScreenUnseen() {
+    return TestHost.screenUnseen;
+}
+
+// The bytes as the core gives them, so that a test sees what the core chose.
+void LogLine(const char *text, int length) {
+    if (TestHost.logPath == 0) return;
+    if (FILE *log = fopen(TestHost.logPath, "ab")) {
+        fwrite(text, 1, (size_t)length, log);
+        fputc('\n', log);
+        fclose(log);
+    }
+}
+
 // ---- Files ---------------------------------------------------------------
 
 int FileOpen(const char *name, FileMode mode) {

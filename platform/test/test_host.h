@@ -1,7 +1,7 @@
 // Controls of the test target: the host the probes report, the directory
 // order, faults injected into file steps on a countdown, a crash at a chosen
-// step, and where the run's screen and step counts are written when the
-// process ends.
+// step, whether anybody sees the screen, and where the run's screen, log and
+// step counts are written.
 #ifndef EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
 #define EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
 
@@ -33,6 +33,7 @@ struct TestHostSettings {
     unsigned short int2F1600 = 0x1600;     // AX after INT 2Fh 1600h
     ListingOrder order = kListAsIs;
     bool stdoutIsConsole = false; // standard output shows on the screen
+    bool screenUnseen = false;    // nobody sees the screen: the report lines go to the log
     bool graphicsMode = false;    // the screen is not in a text mode
     unsigned faultSteps = 0;      // bit (1 << FileStep) for each step kind that counts
     int faultCountdown = 0;       // the n-th counted step fails; 0: none
@@ -51,6 +52,7 @@ struct TestHostSettings {
     int rows = 25, cols = 80;
     const char *resultPath = 0;       // the run's result file, written at exit
     const char *stdoutCopyPath = 0;   // console-mode copy of standard output's bytes
+    const char *logPath = 0;          // the log's lines (code page 437, each ending "\n")
     void (*exitHook)(int status) = 0; // runs at exit after the result file, may end the process
 };
 

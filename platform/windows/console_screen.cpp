@@ -79,6 +79,12 @@ bool ConsoleScreenIsStdout() {
     return con.stdoutToo;
 }
 
+// ---- The log: the choice of os.h (the line itself is os_windows.cpp's) ---------
+
+bool ScreenUnseen() {
+    return !con.open;
+}
+
 void ConsoleScreenSync() {
     if (!con.open) return;
     for (; con.bells != Screen.bells; ++con.bells) {

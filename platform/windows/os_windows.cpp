@@ -2,15 +2,33 @@
 // Windows NT DOS box, whose probes answer as a plain DOS 5.00 does
 // (hosted/dos5_probes.cpp), with the DOS file services over Win32
 // (win32_files.cpp) and the screen kept as a cell model that is mirrored to
-// the console (console_screen.cpp). Here: the command line, the entry and
-// the exit.
+// the console (console_screen.cpp). Here: the log's line, the command line,
+// the entry and the exit.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "emuconf.h"
 #include "frame/host.h"
 #include "frame/run.h"
+#include "platform/hosted/cp437.h"
 #include "platform/os.h"
 #include "platform/windows/console_screen.h"
+
+// ---- The log ---------------------------------------------------------------
+
+// A line a Windows log takes: CR LF at its end. Without a standard error
+// (a service that gave none) the write fails and nothing is said.
+void LogLine(const char *text, int length) {
+    char line[3 * EMU_LOG_LINE + 2];
+    if (length > EMU_LOG_LINE) length = EMU_LOG_LINE;
+    int count = Cp437LineToUtf8(text, length, "\r\n", line);
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    for (int at = 0; at < count;) {
+        DWORD wrote = 0;
+        if (!WriteFile(error, line + at, (DWORD)(count - at), &wrote, 0) || wrote == 0) break;
+        at += (int)wrote;
+    }
+}
 
 // ---- Process -------------------------------------------------------------
 

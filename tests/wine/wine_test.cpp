@@ -3,7 +3,7 @@
 // i686 program, each case checked as in DOSBox (exit status, standard output,
 // the files left, the console's screen against the same golden file); the
 // usage and /D screens read back from the terminal the console draws on; and
-// a run with no console at all.
+// runs with no console at all, whose lines go to standard error.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -212,8 +212,11 @@ TEST(WineTerminalColours, UsageScreenInTheDosColours) {
     ScratchDir dir("emushift-wine-console", "EMUSHIFT_KEEP_WINE");
     fs::copy_file(EMUSHIFT_EXE_I686, dir.path() + "/EMUSHIFT.EXE");
     WineConsoleRun run =
-        TheWine().prefix.RunInConsole(dir.path(), "@ECHO OFF\nCLS\nEMUSHIFT /?\n", 60);
+        TheWine().prefix.RunInConsole(dir.path(), "@ECHO OFF\nCLS\nEMUSHIFT /? 2>ERR.TXT\n", 60);
     ASSERT_TRUE(run.finished) << run.pane;
+    // With a console to show them the lines go nowhere else.
+    EXPECT_TRUE(fs::exists(dir.path() + "/ERR.TXT"));
+    EXPECT_EQ("", ReadFileBytes(dir.path() + "/ERR.TXT"));
     // Light cyan banner, cyan credits, the bullet in white, the description
     // in light green and the synopsis in yellow, as the terminal got them.
     EXPECT_NE(std::string::npos, run.pane.find("\x1b[96mEMUSHIFT 5 (DOS 386)")) << run.pane;
@@ -287,25 +290,54 @@ TEST(WineFiles, OwnFilesAreNotWrittenThroughASecondName) {
 
 // ---- No console ------------------------------------------------------------------
 
-// Started without a console (as by a service), the program has no screen;
-// the files, standard output and status are as ever.
-TEST(WineNoConsole, RunsWithoutAScreen) {
+const char kUsageLog[] =
+    "RemoteAccess 1.xx/2.xx DORINFO1.DEF AVATAR Door Compatibility Convertor\r\n"
+    "usage: EMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]\r\n"
+    "         EMUSHIFT /I   check DORINFO1.DEF file for AVATAR - ANSI/AVATAR codes.\r\n"
+    "                       if ANSI/AVATAR is in effect, change to ANSI only.\r\n"
+    "                       if AVATAR is in effect, change to ASCII/TTY only.\r\n"
+    "                       if ASCII/TTY or ANSI - no change to DORINFO1.DEF.\r\n"
+    "         EMUSHIFT /O   restore DORINFO1.DEF to original AVATAR or ANSI/AVATAR.\r\n"
+    "         EMUSHIFT /IO  change DORINFO1.DEF but do not create tempfile for /O.\r\n"
+    "         EMUSHIFT /R   add -R to DORINFO1.DEF for error-free connections only.\r\n"
+    "         EMUSHIFT /R-  remove -R from DORINFO1.DEF for error-free connects.\r\n"
+    "         EMUSHIFT /D   display contents of DORINFO1.DEF file.\r\n";
+
+// Started without a console (as by a service), the program has no screen:
+// its lines go to standard error as plain text, CR LF at their ends; the
+// files, standard output and status are as ever.
+TEST(WineNoConsole, SaysWhyOnStandardError) {
     ASSERT_TRUE(TheWine().prefix.ok()) << TheWine().prefix.log();
-    for (const Program &p : kPrograms) {
-        SCOPED_TRACE(p.arch);
-        ScratchDir dir("emushift-wine-service", "EMUSHIFT_KEEP_WINE");
-        WriteFileBytes(dir.path() + "/DORINFO1.DEF", FixtureBytes("ra3.def"));
-        std::string command = "cd '" + dir.path() + "' && setsid " + TheWine().prefix.Env() +
-                              " " EMUSHIFT_WINE " '" + p.path +
-                              "' /I </dev/null >out.txt 2>err.txt";
-        int status = system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(0, WEXITSTATUS(status));
-        EXPECT_EQ("\r\n\r\n", ReadFileBytes(dir.path() + "/out.txt"));
-        EXPECT_EQ("", ReadFileBytes(dir.path() + "/err.txt"));
-        EXPECT_EQ(FixtureBytes("ra1.def"), ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
-        EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(dir.path() + "/DORINFO1.$$$"));
-    }
+    std::string drop = FixtureBytes("ra3.def");
+    const struct {
+        const char *what, *args;
+        std::string drop, save;
+        int status;
+        std::string out, err, dropAfter, saveAfter;
+    } kCases[] = {
+        {"a failure: /O beside a stale save file", "/O", "", drop, 2, "",
+         "darn, couldn't find the DORINFO1.DEF file!\r\n", "", drop},
+        {"a success", "/I", drop, "", 0, "\r\n\r\n",
+         "changing DORINFO1.DEF from ANSI/AVATAR -> ANSI\r\n", FixtureBytes("ra1.def"), drop},
+        {"the usage screen", "", "", "", 5, "\a", kUsageLog, "", ""},
+    };
+    for (const Program &p : kPrograms)
+        for (const auto &c : kCases) {
+            SCOPED_TRACE(std::string(p.arch) + ", " + c.what);
+            ScratchDir dir("emushift-wine-service", "EMUSHIFT_KEEP_WINE");
+            if (!c.drop.empty()) WriteFileBytes(dir.path() + "/DORINFO1.DEF", c.drop);
+            if (!c.save.empty()) WriteFileBytes(dir.path() + "/DORINFO1.$$$", c.save);
+            std::string command = "cd '" + dir.path() + "' && setsid " + TheWine().prefix.Env() +
+                                  " " EMUSHIFT_WINE " '" + p.path + "' " + c.args +
+                                  " </dev/null >out.txt 2>err.txt";
+            int status = system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(c.status, WEXITSTATUS(status));
+            EXPECT_EQ(Escape(c.out), Escape(ReadFileBytes(dir.path() + "/out.txt")));
+            EXPECT_EQ(Escape(c.err), Escape(ReadFileBytes(dir.path() + "/err.txt")));
+            EXPECT_EQ(c.dropAfter, ReadFileBytes(dir.path() + "/DORINFO1.DEF"));
+            EXPECT_EQ(c.saveAfter, ReadFileBytes(dir.path() + "/DORINFO1.$$$"));
+        }
 }
 
 // ---- Two runs at once ----------------------------------------------------------
