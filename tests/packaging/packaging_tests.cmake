@@ -183,6 +183,17 @@ add_test(NAME emushift_manual_parts
          COMMAND ${CMAKE_COMMAND} -DMODE=check -DREADME=${PROJECT_SOURCE_DIR}/README.md
                  "-DBUILT=${built}" -P ${PROJECT_SOURCE_DIR}/packaging/manual_parts.cmake)
 
+# Every synopsis (README.md's, EMUSHIFT.DOC's, the manual page's) lists the
+# switches of the switch table, no more and no fewer.
+set(texts "")
+if(TARGET emushift_zip)
+  set(texts "${EMUSHIFT_DOS_TEXTS}/EMUSHIFT.DOC")
+endif()
+add_test(NAME emushift_synopsis
+         COMMAND ${CMAKE_COMMAND} -DSWITCHES=${PROJECT_SOURCE_DIR}/packaging/manual/switches.txt
+                 -DREADME=${PROJECT_SOURCE_DIR}/README.md "-DTEXTS=${texts}"
+                 -DMAN=${EMUSHIFT_MAN_PAGE} -P ${EMUSHIFT_PACKAGING_TESTS}/check_synopsis.cmake)
+
 # Every size docs/release.md states, measured in the release above, within
 # the 10% the document gives.
 add_test(NAME emushift_doc_sizes
