@@ -142,3 +142,4 @@ set(CPACK_EMUSHIFT_MANDIR ${CMAKE_INSTALL_MANDIR})
 include(CPack)
 
 include(${EMUSHIFT_PACKAGING_DIR}/release_rules.cmake)
+include(${EMUSHIFT_PACKAGING_DIR}/programs.cmake)
