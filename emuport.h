@@ -10,6 +10,11 @@
 
 #include <string.h>
 
+// A test of a size from emuconf.h that is 0 in a build folds its code away;
+// wpp warns of such a test as always false and of the code as unreachable,
+// which g++ leaves alone.
+#pragma disable_message(368, 13)
+
 // Marks a function that never returns to its caller.
 #define EMU_NORETURN __declspec(noreturn)
 
