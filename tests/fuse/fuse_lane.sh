@@ -40,7 +40,7 @@ finish() {
     fi
 }
 trap finish EXIT
-trap 'exit 130' INT TERM HUP
+trap 'exit 130' INT TERM HUP PIPE
 
 if ! "$fs" "$dir/source" "$mnt" -o cap="$cap" -o default_permissions 2>"$dir/mount.txt"; then
     skip "FUSE cannot mount here: $(cat "$dir/mount.txt")"
