@@ -89,8 +89,20 @@ enum { kStdoutHandle = 1 };
 // more, or -1 on failure.
 int FileOpen(const char *name, FileMode mode);
 
-// Reads at most capacity bytes. Returns the count read, 0 at the end, -1 on error.
+// Reads at most capacity bytes. Returns the count read, 0 at the end, -1 on
+// error. A read may return fewer bytes than asked before the end (a FUSE
+// file system with direct I/O, a network file system, an interrupted call):
+// only a read that returns 0 says that the file ends.
 int FileRead(int handle, char *buffer, int capacity);
+
+// The length the file open on handle had at the open, where the open learnt
+// it at no cost (Linux and Windows look at the file there anyway); -1 where
+// it did not (DOS), or for a file opened to be created. Reads that have
+// brought the file up to that offset have met its end: no read that returns
+// 0 need follow. The program reads a file only through a handle opened after
+// its own last write of it, and nothing else writes the directory's files
+// while it runs (the run lock; the BBS writes before the batch starts it).
+long FileLengthAtOpen(int handle);
 
 // Writes length bytes. Returns the count written (short on a full disk), -1 on error.
 // Crash: bytes written over a file's own bytes in place (kFileUpdate, the

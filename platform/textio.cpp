@@ -147,15 +147,26 @@ static bool Refill(Stream *stream) {
     int want = EMU_STREAM_BUFFER;
     if (stream->limit >= 0 && stream->limit - stream->at < want)
         want = stream->limit > stream->at ? (int)(stream->limit - stream->at) : 0;
-    int got = want > 0 ? FileRead(stream->handle, stream->buffer, want) : 0;
+    // A read may come short anywhere: the block is read until it is full or
+    // the data ends, at a read of nothing or where the file's length at the
+    // open says (which spares that read; no end is known where it is -1).
+    const long toEnd = FileLengthAtOpen(stream->handle) - stream->at;
+    int got = 0, part = 0;
+    while (got < want && got != toEnd &&
+           (part = FileRead(stream->handle, stream->buffer + got, want - got)) > 0)
+        got += part;
+    // A failed read leaves nothing of the block.
+    if (part < 0) {
+        got = 0;
+        stream->failed = true;
+    }
     stream->start = 0;
-    stream->fill = got > 0 ? got : 0;
-    stream->at += stream->fill;
-    // A read that comes short ends the file.
-    stream->whole = stream->fromStart && got >= 0 && got < EMU_STREAM_BUFFER;
+    stream->fill = got;
+    stream->at += got;
+    // A block that is not full ends the data.
+    stream->whole = stream->fromStart && part >= 0 && got < EMU_STREAM_BUFFER;
     stream->fromStart = false;
-    if (got < 0) stream->failed = true;
-    if (got <= 0) stream->pendingCr = false;
+    if (got == 0) stream->pendingCr = false;
     return got > 0;
 }
 

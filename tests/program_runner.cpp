@@ -16,10 +16,12 @@
 #include "platform/hosted/screen_model.h"
 
 TempDir::TempDir() {
-    char pattern[] = "/tmp/emushift-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    if (made == 0) abort();
-    path_ = made;
+    // TMPDIR moves the runs elsewhere: the FUSE lane's mount.
+    const char *root = getenv("TMPDIR");
+    std::string pattern =
+        std::string(root != 0 && root[0] != 0 ? root : "/tmp") + "/emushift-test-XXXXXX";
+    if (mkdtemp(&pattern[0]) == 0) abort();
+    path_ = pattern;
 }
 
 TempDir::~TempDir() {

@@ -18,7 +18,8 @@ struct RunResult {
     std::vector<int> steps; // file steps made, by FileStep
 };
 
-// A temporary directory that is removed again with everything in it.
+// A temporary directory (in $TMPDIR, else /tmp) that is removed again with
+// everything in it.
 class TempDir {
   public:
     TempDir();

@@ -167,6 +167,12 @@ int FileRead(int handle, char *buffer, int capacity) {
     return Dos(0x3F00, handle, (unsigned short)capacity, Near(buffer));
 }
 
+long FileLengthAtOpen(int) {
+    // The open tells none, and asking costs two calls where a read of
+    // nothing at the end costs one.
+    return -1;
+}
+
 // Bytes from a file's start to its end or past it, fewer than a sector,
 // go out as a whole sector cut back to their length: DOS writes a whole
 // sector straight to the disk, where part of one is read from the disk

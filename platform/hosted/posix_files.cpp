@@ -54,6 +54,8 @@ static bool cutAtEnd[kCutHandles];
 // The name each handle open for writing was opened by, for the listing: its
 // time changes with every write, the cut and the time set.
 static char writtenName[kCutHandles][16];
+// Each handle's file length as its open's look saw it; -1: not known.
+static long lengthAtOpen[kCutHandles];
 
 // Cuts a file opened to be written where its writing ended; 0 on success.
 static int CutWhereWritten(int handle) {
@@ -103,6 +105,7 @@ int PosixFileOpen(const char *name, FileMode mode) {
     }
     // A file that opened empty has nothing past where its writing will end.
     if (creating && fd < kCutHandles && st.st_size > 0) cutAtEnd[fd] = true;
+    if (fd < kCutHandles) lengthAtOpen[fd] = creating ? -1 : (long)st.st_size;
     if (!reading) {
         if (existed)
             ListingChanged(actual);
@@ -211,6 +214,10 @@ int PosixFileRead(int handle, char *buffer, int capacity) {
     }
 }
 
+long PosixFileLengthAtOpen(int handle) {
+    return handle >= 0 && handle < kCutHandles ? lengthAtOpen[handle] : -1;
+}
+
 int PosixFileWrite(int handle, const char *data, int length) {
     for (;;) {
         ssize_t wrote = write(handle, data, (size_t)length);
@@ -227,6 +234,7 @@ int PosixFileClose(int handle) {
     int cut = CutWhereWritten(handle);
     if (handle >= 0 && handle < kCutHandles) {
         cutAtEnd[handle] = false;
+        lengthAtOpen[handle] = -1;
         if (writtenName[handle][0] != 0) ListingChanged(writtenName[handle]);
         writtenName[handle][0] = 0;
     }

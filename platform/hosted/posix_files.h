@@ -10,6 +10,7 @@
 
 int PosixFileOpen(const char *name, FileMode mode);
 int PosixFileRead(int handle, char *buffer, int capacity);
+long PosixFileLengthAtOpen(int handle);
 int PosixFileWrite(int handle, const char *data, int length);
 int PosixFileSeek(int handle, long offset);
 int PosixFileClose(int handle);

@@ -182,6 +182,10 @@ int FileRead(int handle, char *buffer, int capacity) {
     return PosixFileRead(handle, buffer, capacity);
 }
 
+long FileLengthAtOpen(int handle) {
+    return PosixFileLengthAtOpen(handle);
+}
+
 int FileWrite(int handle, const char *data, int length) {
     if (handle == kStdoutHandle && stdoutIsConsole) {
         // DOS's console device: the bytes move the same cursor the writer uses.

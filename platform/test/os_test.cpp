@@ -1,7 +1,7 @@
 // The test target: the Linux file services with faults injected on a
-// countdown and crashes at a chosen step, probes that report whatever host a
-// test sets, and a screen model that is written out for comparison when the
-// process ends.
+// countdown, reads that come short, and crashes at a chosen step, probes that
+// report whatever host a test sets, and a screen model that is written out
+// for comparison when the process ends.
 #include "platform/test/test_host.h"
 
 #include <fcntl.h>
@@ -171,8 +171,30 @@ int FileOpen(const char *name, FileMode mode) {
     return handle;
 }
 
+// The bytes a read returns at most under a cap: readCap, or a count from 1
+// to it drawn by readSeed, the same on every run of one seed.
+static int ReadCap() {
+    static unsigned state;
+    if (TestHost.readSeed == 0) return TestHost.readCap;
+    if (state == 0) state = TestHost.readSeed;
+    // xorshift32: no state of zero, and a new count every read.
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return 1 + (int)(state % (unsigned)TestHost.readCap);
+}
+
 int FileRead(int handle, char *buffer, int capacity) {
-    return Fails(kStepRead, HandleCounts(handle)) ? -1 : PosixFileRead(handle, buffer, capacity);
+    if (Fails(kStepRead, HandleCounts(handle))) return -1;
+    if (TestHost.readCap > 0 && capacity > 0) {
+        int cap = ReadCap();
+        if (capacity > cap) capacity = cap;
+    }
+    return PosixFileRead(handle, buffer, capacity);
+}
+
+long FileLengthAtOpen(int handle) {
+    return TestHost.lengthUnknown ? -1 : PosixFileLengthAtOpen(handle);
 }
 
 int FileWrite(int handle, const char *data, int length) {

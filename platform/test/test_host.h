@@ -1,7 +1,7 @@
 // Controls of the test target: the host the probes report, the directory
-// order, faults injected into file steps on a countdown, a crash at a chosen
-// step, whether anybody sees the screen, and where the run's screen, log and
-// step counts are written.
+// order, faults injected into file steps on a countdown, reads that come
+// short, a crash at a chosen step, whether anybody sees the screen, and where
+// the run's screen, log and step counts are written.
 #ifndef EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
 #define EMUSHIFT_PLATFORM_TEST_TEST_HOST_H
 
@@ -43,6 +43,12 @@ struct TestHostSettings {
     bool swapUnable = false;      // FileSwapIn cannot swap: rewrites go the DOS way
     long diskKeeps = -1;          // a lying disk: bytes past this many written are
                                   // taken and never kept; -1: an honest disk
+    int readCap = 0;              // every read returns at most this many bytes, as a
+                                  // FUSE file system with direct I/O, a network file
+                                  // system or a signal may; 0: as many as asked
+    unsigned readSeed = 0;        // with readCap: each read returns a count drawn
+                                  // from 1 to readCap by this seed; 0: readCap
+    bool lengthUnknown = false;   // FileLengthAtOpen knows no length, as on DOS
     int crashCountdown = 0;       // before the n-th step of any kind the process stops
                                   // dead, nothing flushed or closed, as a kill leaves
                                   // it (status kCrashStatus); 0: never

@@ -16,6 +16,8 @@
 // Three streams, standard output and room to spare; 0 and 2 are never given.
 enum { kHandles = 8, kFirstFree = 3 };
 static HANDLE handles[kHandles];
+// Each handle's file length as its open's look saw it; -1: not known.
+static long lengths[kHandles];
 
 // The Win32 handle behind a DOS handle, or 0 when it is not open.
 static HANDLE Lookup(int handle) {
@@ -71,6 +73,8 @@ int FileOpen(const char *name, FileMode mode) {
         return -1;
     }
     handles[handle] = file;
+    bool known = (!writing || update) && info.nFileSizeHigh == 0 && info.nFileSizeLow < 0x80000000u;
+    lengths[handle] = known ? (long)info.nFileSizeLow : -1;
     return handle;
 }
 
@@ -79,6 +83,10 @@ int FileRead(int handle, char *buffer, int capacity) {
     DWORD got = 0;
     if (file == 0 || !ReadFile(file, buffer, (DWORD)capacity, &got, 0)) return -1;
     return (int)got;
+}
+
+long FileLengthAtOpen(int handle) {
+    return Lookup(handle) != 0 && handle != kStdoutHandle ? lengths[handle] : -1;
 }
 
 int FileWrite(int handle, const char *data, int length) {

@@ -46,7 +46,22 @@ static void SetTime(const std::string &path, long long ns, bool link) {
     utimensat(AT_FDCWD, path.c_str(), times, link ? AT_SYMLINK_NOFOLLOW : 0);
 }
 
-void LayOutDir(const std::string &dir, const DirState &state) {
+// The path by which the tests themselves reach dir: one in the FUSE lane's
+// mount (EMUSHIFT_CRASH_WORK) through the directory the mount passes
+// through to (EMUSHIFT_CRASH_SOURCE), so that only the program's reads come
+// short and the tests' own lay-outs and read-backs cost what they cost on
+// tmpfs; any other dir as it is.
+static std::string Direct(const std::string &dir) {
+    const char *mount = getenv("EMUSHIFT_CRASH_WORK"), *source = getenv("EMUSHIFT_CRASH_SOURCE");
+    if (mount == nullptr || source == nullptr || mount[0] == 0 || source[0] == 0) return dir;
+    const std::string in = mount;
+    bool inside =
+        dir.compare(0, in.size(), in) == 0 && (dir.size() == in.size() || dir[in.size()] == '/');
+    return inside ? source + dir.substr(in.size()) : dir;
+}
+
+void LayOutDir(const std::string &program, const DirState &state) {
+    const std::string dir = Direct(program);
     for (int links = 0; links < 2; ++links)
         for (const auto &named : state) {
             const DirEntry &e = named.second;
@@ -68,7 +83,8 @@ void LayOutDir(const std::string &dir, const DirState &state) {
         }
 }
 
-DirState ReadDir(const std::string &dir) {
+DirState ReadDir(const std::string &program) {
+    const std::string dir = Direct(program);
     DirState state;
     std::map<std::pair<dev_t, ino_t>, std::string> firstName;
     std::vector<std::string> names;
@@ -183,13 +199,14 @@ std::string Describe(const DirState &state) {
     return text.empty() ? "  (empty)\n" : text;
 }
 
-ShmDir::ShmDir(const std::string &prefix) {
+ShmDir::ShmDir(const std::string &prefix, const std::string &root) {
     struct stat st;
-    std::string root =
-        stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+    std::string in =
+        !root.empty() ? root
+        : stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
             ? "/dev/shm"
             : "/tmp";
-    std::string name = root + "/" + prefix + "-XXXXXX";
+    std::string name = in + "/" + prefix + "-XXXXXX";
     if (mkdtemp(&name[0]) != 0) path_ = name;
 }
 
@@ -199,19 +216,26 @@ ShmDir::~ShmDir() {
     rmdir(path_.c_str());
 }
 
-Workspaces::Workspaces(const std::string &prefix) : root_(prefix) {
+static std::string CrashWorkRoot() {
+    const char *root = getenv("EMUSHIFT_CRASH_WORK");
+    return root != nullptr ? root : "";
+}
+
+Workspaces::Workspaces(const std::string &prefix)
+    : root_(prefix), work_(prefix, CrashWorkRoot().empty() ? root_.path() : CrashWorkRoot()) {
     for (int worker = 0; ok() && worker < WorkerCount(); ++worker)
         for (const char *what : {"work", "spare", "scratch"})
             std::filesystem::create_directories(Dir(worker, what));
 }
 
 std::string Workspaces::Dir(int worker, const char *what) const {
-    return root_.path() + "/" + std::to_string(worker) + "/" + what;
+    const ShmDir &in = std::string(what) == "scratch" ? root_ : work_;
+    return in.path() + "/" + std::to_string(worker) + "/" + what;
 }
 
-void EmptyDir(const std::string &dir) {
+void EmptyDir(const std::string &program) {
     std::error_code ignored;
-    for (const auto &entry : std::filesystem::directory_iterator(dir, ignored)) {
+    for (const auto &entry : std::filesystem::directory_iterator(Direct(program), ignored)) {
         if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
             chmod(entry.path().c_str(), 0700);
         std::filesystem::remove_all(entry.path(), ignored);

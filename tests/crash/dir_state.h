@@ -56,11 +56,11 @@ std::string BytesOf(const DirState &state, const std::string &name, bool *found 
 // failure messages.
 std::string Describe(const DirState &state);
 
-// A scratch directory on tmpfs (/dev/shm, else /tmp), removed with all it
-// holds at the end.
+// A scratch directory on tmpfs (/dev/shm, else /tmp), or in root where one
+// is given, removed with all it holds at the end.
 class ShmDir {
   public:
-    explicit ShmDir(const std::string &prefix);
+    explicit ShmDir(const std::string &prefix, const std::string &root = "");
     ~ShmDir();
     ShmDir(const ShmDir &) = delete;
     ShmDir &operator=(const ShmDir &) = delete;
@@ -73,17 +73,22 @@ class ShmDir {
 };
 
 // Directories of each worker thread under one ShmDir, made at the start:
-// Dir(worker, what) for any of "work", "spare" and "scratch".
+// Dir(worker, what) for any of "work", "spare" and "scratch". Where
+// EMUSHIFT_CRASH_WORK names a directory (the FUSE lane's mount), the
+// program's own, "work" and "spare", are made in it instead; "scratch" (the
+// traces, what a run wrote) stays on tmpfs. LayOutDir, ReadDir and EmptyDir
+// then reach them through EMUSHIFT_CRASH_SOURCE, the directory the mount
+// passes through to, where one is named.
 class Workspaces {
   public:
     explicit Workspaces(const std::string &prefix);
     std::string Dir(int worker, const char *what) const;
     bool ok() const {
-        return !root_.path().empty();
+        return !root_.path().empty() && !work_.path().empty();
     }
 
   private:
-    ShmDir root_;
+    ShmDir root_, work_;
 };
 
 // Permission bits in octal, for messages.

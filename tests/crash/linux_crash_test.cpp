@@ -35,12 +35,22 @@ struct RealCase {
     size_t mainStart = 0;         // the first call of the program's own code
 };
 
+// True when the drop text name is one the table takes: every one, unless
+// EMUSHIFT_CRASH_TEXTS lists some (names separated by commas), as the FUSE
+// lane does where a read of a byte at a time makes the large ones too long.
+bool TextTaken(const std::string &name) {
+    const char *listed = getenv("EMUSHIFT_CRASH_TEXTS");
+    if (listed == nullptr || listed[0] == 0) return true;
+    return ("," + std::string(listed) + ",").find("," + name + ",") != std::string::npos;
+}
+
 // Every case, run whole and traced.
 std::vector<RealCase> RealCases(const Workspaces &spaces, const std::string &strace,
                                 std::vector<std::string> *problems) {
     std::vector<RealCase> cases;
     // The Linux program reads and writes in blocks of 64 KiB.
-    for (const DropText &text : DropTexts(65536))
+    for (const DropText &text : DropTexts(65536)) {
+        if (!TextTaken(text.name)) continue;
         for (const CrashSwitch &run : CrashSwitches())
             for (bool linked : {false, true}) {
                 RealCase r;
@@ -49,6 +59,7 @@ std::vector<RealCase> RealCases(const Workspaces &spaces, const std::string &str
                                     text, run, linked);
                 cases.push_back(r);
             }
+    }
     std::mutex lock;
     ParallelFor(cases.size(), [&](size_t i, int worker) {
         RealCase &r = cases[i];

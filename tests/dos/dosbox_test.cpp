@@ -36,10 +36,14 @@ static std::string VersionCommand(const Scenario &s) {
 // The files a case's run leaves besides those of kBatchFiles.
 static const std::vector<std::string> kHookFiles = {EMU_CALL_LOG_NAME};
 
-// The batch lines of one case, run in C:\dir. Fills problem and returns ""
-// when the arguments cannot pass through a batch line.
-static std::string CaseBatch(const Scenario &s, const std::string &dir, std::string *problem) {
-    std::string command = CaseCommand(s, "C:\\TIMEHOOK.COM C:\\EMUSHIFT.COM", problem);
+// The batch lines of one case, run in C:\dir, its reads cut to readCap
+// bytes (0: as asked). Fills problem and returns "" when the arguments
+// cannot pass through a batch line.
+static std::string CaseBatch(const Scenario &s, const std::string &dir, int readCap,
+                             std::string *problem) {
+    std::string hook = "C:\\TIMEHOOK.COM ";
+    if (readCap > 0) hook += "/R" + std::to_string(readCap) + " ";
+    std::string command = CaseCommand(s, hook + "C:\\EMUSHIFT.COM", problem);
     if (command.empty()) return "";
     std::string batch = "CD \\" + dir + "\n" + VersionCommand(s) + "\n";
     // Every case starts on a blank screen in attribute 07 with the cursor
@@ -49,7 +53,8 @@ static std::string CaseBatch(const Scenario &s, const std::string &dir, std::str
     return batch + StatusLines() + "C:\\SCRDUMP.COM\n";
 }
 
-// One DOSBox session for the whole table, run when a test first needs it.
+// One DOSBox session for the whole table, run when a test first needs it;
+// another with reads that come short.
 struct Session {
     ScratchDir root{"emushift-dosbox", "EMUSHIFT_KEEP_DOSBOX"}; // mounted as C:
     DosboxResult run;
@@ -57,11 +62,13 @@ struct Session {
     bool reachedEnd = false; // the batch wrote its last file
 };
 
-static const Session &TheSession() {
-    static Session session;
-    static bool done = false;
-    if (done) return session;
-    done = true;
+// The session whose reads return at most readCap bytes (0: as asked).
+static const Session &TheSession(int readCap = 0) {
+    static Session sessions[2];
+    static bool done[2];
+    Session &session = sessions[readCap > 0];
+    if (done[readCap > 0]) return session;
+    done[readCap > 0] = true;
     const std::string &root = session.root.path();
     if (root.empty()) return session;
     fs::copy_file(EMUSHIFT_COM_PATH, root + "/EMUSHIFT.COM");
@@ -78,7 +85,7 @@ static const Session &TheSession() {
         LayOutFiles(s, host);
         session.cases.dirOf[s.name] = host;
         std::string why;
-        std::string lines = CaseBatch(s, dir, &why);
+        std::string lines = CaseBatch(s, dir, readCap, &why);
         if (!why.empty()) session.cases.problem[s.name] = why;
         batch += lines;
     }
@@ -123,6 +130,35 @@ TEST_P(DosboxCase, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DosboxCase, testing::ValuesIn(DosScenarios()), CaseName<Scenario>);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DosboxCase);
+
+// Every case again with each read of the program's cut to a byte (TIMEHOOK
+// /R1), as a network drive may cut them: DOS's open tells no length, so
+// every file ends only at a read that returns nothing, and each case must
+// end as with whole reads.
+TEST(DosboxShortReads, EveryCaseEndsAsWithWholeReads) {
+    const Session &session = TheSession(1);
+    ASSERT_TRUE(session.run.finished) << "DOSBox did not finish (" << session.run.seconds << " s)\n"
+                                      << session.run.log;
+    std::vector<Scenario> cases = DosScenarios();
+    int failed = 0;
+    for (const Scenario &s : cases) {
+        std::string problems, dir = FinishedCaseDir(session.cases, s.name, &problems);
+        if (problems.empty()) {
+            problems = CaseResultProblems(s, dir, false, kHookFiles);
+            CallLog log;
+            problems += ReadCallLog(dir + "/" EMU_CALL_LOG_NAME, &log) ? KeptTimeProblems(s, log)
+                                                                       : "no whole call log\n";
+            problems += CaseScreenProblems(s, dir, true);
+        }
+        if (problems.empty()) continue;
+        // The first few in full, the rest by name.
+        if (++failed <= 3)
+            ADD_FAILURE() << s.name << " (cases.txt line " << s.lineNumber << "):\n" << problems;
+        else
+            ADD_FAILURE() << s.name << " (cases.txt line " << s.lineNumber << ")";
+    }
+    EXPECT_EQ(0, failed) << "of " << cases.size() << " cases";
+}
 
 // ---- A long drop file -----------------------------------------------------
 
@@ -324,16 +360,16 @@ TEST(DosboxBatch, ArgumentsPassAsWrittenAndRedirectionFollowsTheSetting) {
     Scenario s;
     s.args = {"/I", "/5%"};
     std::string problem;
-    std::string batch = CaseBatch(s, "C0007", &problem);
+    std::string batch = CaseBatch(s, "C0007", 0, &problem);
     EXPECT_EQ("", problem);
     EXPECT_NE(std::string::npos, batch.find("CD \\C0007\n"));
     EXPECT_NE(std::string::npos,
               batch.find("\nC:\\TIMEHOOK.COM C:\\EMUSHIFT.COM /I /5%% >STDOUT.TXT\n"));
     s.host["stdout"] = "console";
-    batch = CaseBatch(s, "C0007", &problem);
+    batch = CaseBatch(s, "C0007", 0, &problem);
     EXPECT_NE(std::string::npos, batch.find("\nC:\\TIMEHOOK.COM C:\\EMUSHIFT.COM /I /5%%\n"));
     s.args = {"/I>X"};
-    EXPECT_EQ("", CaseBatch(s, "C0007", &problem));
+    EXPECT_EQ("", CaseBatch(s, "C0007", 0, &problem));
     EXPECT_NE("", problem);
 }
 

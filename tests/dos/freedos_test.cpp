@@ -67,16 +67,21 @@ struct Boot {
     std::string problem; // what went wrong before or after the run
 };
 
-// Runs cases in one boot on a 16 MB case disk (clusters of 2 KB).
-static void BootCases(Boot *boot, const std::vector<Scenario> &cases, double timeout) {
+// Runs cases in one boot on a 16 MB case disk (clusters of 2 KB); with
+// hook, every case's program runs under RUNHOOK with it (as "/R1").
+static void BootCases(Boot *boot, const std::vector<Scenario> &cases, double timeout,
+                      const std::string &hook = "") {
     const Lane &lane = TheLane();
     const std::string &root = boot->scratch.path();
     const std::string floppy = root + "/A.IMG";
     boot->disk.image.path = root + "/C.IMG";
     if (!MakeSystemFloppy(lane.parts, floppy, 1440, kTools, 'C', 'C', &boot->problem) ||
         !MakeHardDisk(&boot->disk.image, 16, 4, &boot->problem) ||
-        !LayOutCaseDisk(&boot->disk, cases, kProgram, kRunhook, kScrdump, root, &boot->skipped,
-                        &boot->problem))
+        !LayOutCaseDisk(&boot->disk, cases,
+                        hook.empty() ? kProgram
+                                     : std::string(kRunhook) + " " + hook + " " + kProgram,
+                        hook.empty() ? kRunhook : std::string(kRunhook) + " " + hook, kScrdump,
+                        root, &boot->skipped, &boot->problem))
         return;
     QemuMachine machine;
     machine.floppy = floppy;
@@ -145,6 +150,37 @@ TEST_P(FreeDosCase, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FreeDosCase, testing::ValuesIn(RealDosScenarios()),
                          CaseName<Scenario>);
+
+// Every case again in a boot of its own with each read of the program's cut
+// to a byte (RUNHOOK /R1), as a network drive may cut them: DOS's open tells
+// no length, so every file ends only at a read that returns nothing, and
+// each case must end as with whole reads, times and attributes as above.
+TEST(FreeDosShortReads, EveryCaseEndsAsWithWholeReads) {
+    Boot boot;
+    std::vector<Scenario> cases = RealDosScenarios();
+    BootCases(&boot, cases, 120 + 2.0 * (double)cases.size(), "/R1");
+    ASSERT_EQ("", boot.problem);
+    ASSERT_TRUE(boot.run.finished && boot.run.exitCode == kQemuEnded)
+        << "the machine did not end by itself within the time limit (" << boot.run.seconds
+        << " s)\nthe screen then:\n"
+        << boot.run.screen << boot.run.log;
+    int failed = 0;
+    for (size_t at = 0; at < boot.disk.cases.size(); ++at) {
+        const Scenario &s = boot.disk.cases[at];
+        const std::string dir = boot.back + "/" + boot.disk.dirs[at];
+        std::string problems =
+            fs::exists(dir + "/SCREEN.BIN")
+                ? CaseResultProblems(s, dir, true) + CaseScreenProblems(s, dir, true)
+                : "the batch never finished this case\n";
+        if (problems.empty()) continue;
+        // The first few in full, the rest by name.
+        if (++failed <= 3)
+            ADD_FAILURE() << s.name << " (cases.txt line " << s.lineNumber << "):\n" << problems;
+        else
+            ADD_FAILURE() << s.name << " (cases.txt line " << s.lineNumber << ")";
+    }
+    EXPECT_EQ(0, failed) << "of " << boot.disk.cases.size() << " cases";
+}
 
 // ---- Boots of their own -------------------------------------------------------
 // The rows below run one command (or a few) in a boot of its own: the case

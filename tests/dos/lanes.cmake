@@ -38,7 +38,7 @@ function(emushift_freedos_test name target com)
     EMUSHIFT_RUNHOOK_PATH="${EMUSHIFT_RUNHOOK_COM}"
     EMUSHIFT_SKIP_STATUS=${EMUSHIFT_SKIP_STATUS})
   add_dependencies(${name} ${target} scrdump_com runhook_com)
-  foreach(group Table FullDisk Break PowerCut)
+  foreach(group Table FullDisk Break PowerCut ShortReads)
     set(filter *FreeDos${group}*)
     if(group STREQUAL "Table")
       set(filter "${filter}:*FreeDosCase*")

@@ -2,11 +2,14 @@
 ; QEMU, the 8088 PC in MAME) with the machine watched or cut under it.
 ; 8086 code, so that one tool serves both lanes.
 ;
-;   RUNHOOK [/Vm.nn] [/Wn] [/C] [/E] [/B] [/M] program [arguments]
+;   RUNHOOK [/Vm.nn] [/Rn] [/Wn] [/C] [/E] [/B] [/M] program [arguments]
 ;   RUNHOOK /X
 ;   RUNHOOK /S
 ;
 ;   /Vm.nn  INT 21h function 30h reports DOS m.nn to the program
+;   /Rn     short reads: every read (INT 21h function 3Fh) asks DOS for at
+;           most n bytes, and its count goes back to the program as it is,
+;           as a network drive may answer
 ;   /Wn     power cut: the n-th BIOS disk write (INT 13h 03h or 43h) after
 ;           the start ends the machine dead, without that write and without
 ;           flushing anything: port 0F4h gets 10h (QEMU's isa-debug-exit
@@ -69,6 +72,8 @@ options:
         and     al, 0DFh                ; the letter in capitals
         cmp     al, 'V'
         je      opt_version
+        cmp     al, 'R'
+        je      opt_reads
         cmp     al, 'W'
         je      opt_cut
         cmp     al, 'C'
@@ -94,6 +99,10 @@ opt_version:
         call    read_number
         mov     [fake_minor], al
         mov     byte [fake_version], 1
+        jmp     options
+opt_reads:
+        call    read_number
+        mov     [read_cap], ax
         jmp     options
 opt_cut:
         call    read_number
@@ -270,11 +279,27 @@ usage:
 
 ; ---- The hooks -------------------------------------------------------------
 
-; INT 21h: function 30h answers with the version of /V; with /M every
-; call of the program's is marked (AH on port 0F8h, AL on 0F9h), and its
-; return (6 on port 0F5h).
+; INT 21h: function 30h answers with the version of /V, function 3Fh reads
+; at most the bytes of /R; with /M every call of the program's is marked
+; (AH on port 0F8h, AL on 0F9h), and its return (6 on port 0F5h).
 hook21:
-        cmp     byte [cs:fake_version], 0
+        cmp     ah, 3Fh
+        jne     .other
+        cmp     cx, [cs:read_cap]
+        jbe     .other
+        cmp     word [cs:read_cap], 0
+        je      .other
+        ; The caller's CX comes back; DOS's flags and count go back as
+        ; they are.
+        push    cx
+        mov     cx, [cs:read_cap]
+        call    mark_call
+        pushf
+        call    far [cs:old21]
+        call    mark_back
+        pop     cx
+        retf    2
+.other: cmp     byte [cs:fake_version], 0
         je      .real
         cmp     ah, 30h
         je      .version
@@ -382,7 +407,7 @@ abort_break:
 
 ; ---- Pieces ----------------------------------------------------------------
 
-; Saves the vectors and points INT 13h, 1Bh and (with /V) 21h here; from
+; Saves the vectors and points INT 13h, 1Bh and (with /V, /R or /M) 21h here; from
 ; now on the hooks count.
 install:
         mov     ax, 3513h
@@ -405,8 +430,7 @@ install:
         mov     ax, 251Bh
         mov     dx, hook1b
         int     21h
-        mov     al, [fake_version]
-        or      al, [marks]
+        call    hooks_dos
         jz      .done
         mov     ax, 2521h
         mov     dx, hook21
@@ -426,8 +450,7 @@ remove:
         lds     dx, [old1b]
         int     21h
         pop     ds
-        mov     al, [fake_version]
-        or      al, [marks]
+        call    hooks_dos
         jz      .done
         push    ds
         mov     ax, 2521h
@@ -435,6 +458,14 @@ remove:
         int     21h
         pop     ds
 .done:  ret
+
+; ZF clear when INT 21h is hooked: for /V, /R or /M.
+hooks_dos:
+        mov     al, [fake_version]
+        or      al, [marks]
+        or      al, [read_cap]
+        or      al, [read_cap + 1]
+        ret
 
 ; Sends AL to the first serial port, when there is one.
 to_com1:
@@ -568,7 +599,7 @@ read_number:
 
 ; ---- Data ------------------------------------------------------------------
 
-usage_text      db      'usage: RUNHOOK [/Vm.nn] [/Wn] [/C] [/E] [/B] [/M] program [arguments]', 13, 10
+usage_text      db      'usage: RUNHOOK [/Vm.nn] [/Rn] [/Wn] [/C] [/E] [/B] [/M] program [arguments]', 13, 10
                 db      '       RUNHOOK /X', 13, 10, '       RUNHOOK /S', 13, 10, '$'
 counts_name     db      'RUNHOOK.TXT', 0
 word_writes     db      'writes ', 0
@@ -587,6 +618,7 @@ exec_ss         dw      0
 exec_ip         dw      0
 exec_cs         dw      0
 cut_at          dw      0
+read_cap        dw      0
 writes          dw      0
 calls           dw      0
 breaks          dw      0

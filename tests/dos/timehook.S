@@ -13,10 +13,13 @@
 
 /* The vector's INT 21h, logging the calls whose function is listed; a write
    on the handle of the record just before it adds no record of its own, so
-   that a rewrite's blocks leave one. */
+   that a rewrite's blocks leave one. With a read cap, a read (3Fh) asks DOS
+   for at most that many bytes, and its short count goes back as it is. */
     .section .text.hook, "ax", @progbits
 hook:
     pushf
+    cmpb    $0x3F, %ah              /* read */
+    je      read
     cmpb    $0x3C, %ah              /* create */
     je      logged
     cmpb    $0x3D, %ah              /* open */
@@ -38,6 +41,21 @@ hook:
     popf
 chain:
     ljmp    *%cs:old21
+
+read:
+    popf
+    cmpw    $0, %cs:TimeHookReadCap
+    je      chain
+    cmpw    %cs:TimeHookReadCap, %cx
+    jbe     chain
+    pushw   %cx
+    movw    %cs:TimeHookReadCap, %cx
+    pushf
+    lcall   *%cs:old21
+    /* The caller's CX again; DOS's flags go back as they are. */
+    popw    %cx
+    sti
+    lretw   $2
 
 logged:
     popf
@@ -196,6 +214,9 @@ TimeHookRun:
     .globl TimeHookEnd
 TimeHookEnd:
     .word   records
+    .globl TimeHookReadCap
+TimeHookReadCap:
+    .word   0
 exec_block:
     .word   0
 exec_tail:

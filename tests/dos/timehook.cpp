@@ -1,8 +1,10 @@
 // TIMEHOOK.COM: runs a program with INT 21h hooked and logs its file calls
 // to CALLS.BIN in the current directory, for the DOSBox tests, which see
 // the times the program asks DOS for and gives DOS even where DOSBox keeps
-// none. Usage: TIMEHOOK program [arguments]; the errorlevel is the
-// program's, 255 when it could not be run or the log not written.
+// none. Usage: TIMEHOOK [/Rn] program [arguments]; with /Rn every read of
+// the program's returns at most n bytes, as on a network drive. The
+// errorlevel is the program's, 255 when it could not be run or the log not
+// written.
 #include "platform/dos/machine.h"
 #include "tests/dos/call_log.h"
 
@@ -18,6 +20,7 @@ int TimeHookRun(const char *path, const char *tail);
 extern CallRecord TimeHookRecords[];
 extern unsigned short TimeHookEnd; // the offset after the last record
 extern unsigned short TimeHookDropped;
+extern unsigned short TimeHookReadCap; // bytes a read asks DOS for at most; 0: any
 }
 
 enum { kTailText = 126 };
@@ -49,14 +52,21 @@ static bool WriteLog() {
 }
 
 void DosStart() {
-    if (DosArgc < 2) {
-        Say("usage: TIMEHOOK program [arguments]\r\n");
+    int first = 1;
+    const char *option = DosArgc > 1 ? DosArgv[1] : "";
+    if (option[0] == '/' && (option[1] == 'R' || option[1] == 'r')) {
+        for (const char *digit = option + 2; *digit >= '0' && *digit <= '9'; ++digit)
+            TimeHookReadCap = (unsigned short)(TimeHookReadCap * 10 + (*digit - '0'));
+        first = 2;
+    }
+    if (DosArgc < first + 1) {
+        Say("usage: TIMEHOOK [/Rn] program [arguments]\r\n");
         DosExit(255);
     }
     // The arguments as one tail, each after a blank as COMMAND.COM passes
     // them; a tail too long for DOS is cut.
     int length = 0;
-    for (int i = 2; i < DosArgc; ++i) {
+    for (int i = first + 1; i < DosArgc; ++i) {
         const char *c = DosArgv[i];
         if (length < kTailText) tail[1 + length++] = ' ';
         while (*c != 0 && length < kTailText)
@@ -73,7 +83,7 @@ void DosStart() {
         DosExit(255);
     }
     TimeHookInstall();
-    int result = TimeHookRun(DosArgv[1], tail);
+    int result = TimeHookRun(DosArgv[first], tail);
     TimeHookRemove();
     bool logged = WriteLog();
     if (result < 0) Say("TIMEHOOK: cannot run the program\r\n");
