@@ -249,9 +249,12 @@ bool FindFailed();
 // Takes the current directory's run lock for the rest of the process,
 // waiting about a second at most while another run holds it. Nothing is
 // left on disk by it, and a crashed holder holds nothing. DOS, which runs
-// one program at a time, has nothing to take. Returns 0 once held, -1 when
-// another run kept it.
-int RunLock();
+// one program at a time, has nothing to take. Returns 0 once held; else
+// the run touches no file and ends with status 2 and the error line
+// returned, which says why: another run kept the lock, or the host could
+// not lock the directory at all (a file system without locks, an NFS mount
+// without its lock daemon), which is never taken for a free run.
+const char *RunLock();
 
 // Holds back, from here to the process exit, whatever would end the process
 // from outside while files change (Linux: SIGHUP, SIGINT, SIGTERM; Windows:

@@ -5,6 +5,7 @@
 #include "platform/hosted/posix_files.h"
 
 #include "platform/hosted/dir_listing.h"
+#include "platform/hosted/run_lock.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -323,24 +324,30 @@ const char *PosixFindFirst(const char *pattern) {
     return OrderedSearchStart(&search, pattern) ? PosixFindNext() : 0;
 }
 
-int PosixRunLock() {
+const char *PosixRunLock() {
     // The lock goes with the open directory, so with the process: nothing
     // is left on disk, and a run that dies holds nothing.
     int fd = open(".", O_RDONLY | O_DIRECTORY);
     // A directory that cannot be opened cannot be searched either, which
-    // the run reports in its own words.
+    // the run reports in its own words before it touches a file.
     if (fd < 0) return 0;
     for (int tries = 0; tries < 100; ++tries) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             ListingAllow(fd);
             return 0;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) return 0;
+        // A lock the file system cannot give (ENOLCK on an NFS mount
+        // without its lock daemon) keeps no second run out: the run stops
+        // before its first file step rather than go on unlocked.
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            close(fd);
+            return kRunLockRefused;
+        }
         struct timespec pause = {0, 10 * 1000 * 1000};
         nanosleep(&pause, 0);
     }
     close(fd);
-    return -1;
+    return kRunLockHeld;
 }
 
 static sigset_t heldSignals;

@@ -248,7 +248,7 @@ int FileSyncDirectory() {
     return PosixFileSyncDirectory();
 }
 
-int RunLock() {
+const char *RunLock() {
     return PosixRunLock();
 }
 

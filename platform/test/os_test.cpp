@@ -249,7 +249,7 @@ int FileSyncDirectory() {
     return Fails(kStepCommit, TestHost.faultFile == 0) ? -1 : PosixFileSyncDirectory();
 }
 
-int RunLock() {
+const char *RunLock() {
     return PosixRunLock();
 }
 
