@@ -226,8 +226,11 @@ int FileSetTime(int handle, const FileTime *time);
 // lock's handle is the one FileSyncDirectory syncs). It assumes that only
 // the run changes the directory while it holds the lock: another run waits
 // for the lock, and a BBS writes its drop file before the batch starts the
-// program. Each search still sees what the calls before it left. A crash
-// leaves nothing of it: the listing lives in the process.
+// program. Each search still sees what the calls before it left. A name
+// the listing holds that the directory no longer has (a network share's
+// listing that lags behind another run's delete: smbnetfs) is not there:
+// FileOpen creates it, FileRename renames to it, and a search passes it
+// by. A crash leaves nothing of it: the listing lives in the process.
 
 // Starts a search of the current directory for ordinary files that match the
 // DOS wildcard pattern. Returns the first match's name spelt as the directory

@@ -46,6 +46,14 @@ static bool IsReadOnly(const struct stat &st) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// True when the entry name is not there at all, whatever the run's listing
+// still holds: on a network share another run may have removed it since,
+// and the share's listing not caught up (smbnetfs).
+static bool Gone(const char *name) {
+    struct stat st;
+    return lstat(name, &st) != 0 && errno == ENOENT;
+}
+
 // A file opened to be written is not emptied at the open: it is written over
 // in place and cut where the writing ended once it is finished, when its
 // time is set or at its close. Writing over the pages a file has costs half
@@ -72,14 +80,20 @@ int PosixFileOpen(const char *name, FileMode mode) {
     bool update = mode == kFileUpdate;
     struct stat st;
     bool existed = true;
-    if (!Resolve(name, actual, sizeof actual)) {
+    bool listed = Resolve(name, actual, sizeof actual);
+    if (listed && (own || !ListingSawFile(actual)) &&
+        ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode))) {
+        // A name the listing holds and the host no longer has is no file:
+        // one to create is simply made.
+        bool gone = !reading && !update && Gone(actual);
+        // Looked at first: a pipe or a device is never opened at all.
+        if (!gone) return -1;
+        listed = false;
+    }
+    if (!listed) {
         if (reading || update) return -1;
         strcpy(actual, name);
         existed = false;
-    } else if ((own || !ListingSawFile(actual)) &&
-               ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode))) {
-        // Looked at first: a pipe or a device is never opened at all.
-        return -1;
     }
     // Opened without waiting, so that a pipe put there since cannot hold the
     // open; written over only once the handle is known to be an ordinary
@@ -248,7 +262,7 @@ int PosixFileRename(const char *from, const char *to) {
     char actualFrom[256], actualTo[256];
     if (!Resolve(from, actualFrom, sizeof actualFrom)) return -1;
     // DOS never renames over an existing file.
-    if (Resolve(to, actualTo, sizeof actualTo)) return -1;
+    if (Resolve(to, actualTo, sizeof actualTo) && !Gone(actualTo)) return -1;
     if (rename(actualFrom, to) != 0) return -1;
     ListingRenamed(actualFrom, to);
     return 0;
