@@ -126,8 +126,12 @@ long FileLength(const char *name);
 // Crash: the file is there whole or gone.
 int FileDelete(const char *name);
 
-// Renames from to the new name to, which must not exist yet. Returns 0 on success.
-// Crash: the file is under one of the two names, whole.
+// Renames from to the new name to, which must not exist yet. Returns 0 on
+// success, from gone: where the host shows two names of one file as two
+// files (sshfs), the rename of one onto the other does nothing, and the
+// name left is removed after it.
+// Crash: the file is under one of the two names, whole (or, for two names
+// of one file, under both until the second step).
 int FileRename(const char *from, const char *to);
 
 // What FileSwapIn did.
@@ -156,6 +160,8 @@ SwapResult FileLink(const char *from, const char *to);
 // renames over nothing; a link, or a file with any other name, which a
 // rename would part from the rest) it does nothing and says so, and the
 // caller copies the text over to in place instead.
+// Where from was a second name of to that the host showed as a file of its
+// own (sshfs), the rename does nothing and from is removed after it.
 // Crash: to holds its whole old text or its whole new text; from holds the
 // new text or is gone.
 SwapResult FileSwapIn(const char *from, const char *to, const char *also);

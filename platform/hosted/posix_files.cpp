@@ -168,6 +168,19 @@ int PosixFileSyncDirectory() {
     return synced == 0 ? 0 : -1;
 }
 
+// Two names of one file that the host shows as two files (sshfs gives each
+// name an inode of its own and one link) rename as POSIX has it: nothing
+// happens and the call succeeds. The source name still there after a
+// rename is therefore the file now under the new name, and it goes, as the
+// rename would have taken it. 0 unless from is surely still there: a look
+// that fails leaves the rename's own answer, since the new text may have
+// taken its place already.
+static int TakeSourceLeft(const char *from) {
+    struct stat st;
+    if (lstat(from, &st) != 0) return 0;
+    return unlink(from);
+}
+
 SwapResult PosixFileLink(const char *from, const char *to) {
     struct stat st;
     if (lstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return kSwapUnable;
@@ -212,6 +225,7 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     if (target != kSwapDone) return target;
     if (rename(from, to) != 0) return kSwapFailed;
     ListingRenamed(from, to);
+    if (TakeSourceLeft(from) != 0) return kSwapFailed;
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.
     PosixFileSyncDirectory();
@@ -265,7 +279,7 @@ int PosixFileRename(const char *from, const char *to) {
     if (Resolve(to, actualTo, sizeof actualTo) && !Gone(actualTo)) return -1;
     if (rename(actualFrom, to) != 0) return -1;
     ListingRenamed(actualFrom, to);
-    return 0;
+    return TakeSourceLeft(actualFrom);
 }
 
 // The modification time's timespec, as it is, in the words of a FileTime.
