@@ -223,7 +223,11 @@ struct FileTime {
 int FileGetTime(int handle, FileTime *time);
 
 // Gives the open file the date and time; called after its last write, it
-// stays with the file once closed. Returns 0 on success.
+// stays with the file once closed, and through its renames (Linux: both
+// times are given, the access time as the file has it, on the handle and
+// again by name after the close and after the next rename, for a network
+// share that takes a time only from a file closed on the server:
+// smbnetfs). Returns 0 on success.
 int FileSetTime(int handle, const FileTime *time);
 
 // Once RunLock holds, a host may answer FindFirst, FindNext and the look-up

@@ -63,6 +63,34 @@ static bool cutAtEnd[kCutHandles];
 // The name each handle open for writing was opened by, for the listing: its
 // time changes with every write, the cut and the time set.
 static char writtenName[kCutHandles][16];
+// The time each handle open for writing was given, for its close.
+static bool timeKept[kCutHandles];
+static struct timespec keptTime[kCutHandles];
+
+// The file closed last that was given a time, by its name, and that time.
+static char timedName[16];
+static struct timespec timedTime;
+
+// Gives the file name both its times, the access time as it has it now,
+// and keeps it as the file timed last.
+static void SetTimesByName(const char *name, const struct timespec *changed) {
+    struct stat st;
+    if (strlen(name) >= sizeof timedName || stat(name, &st) != 0) return;
+    struct timespec times[2] = {st.st_atim, *changed};
+    utimensat(AT_FDCWD, name, times, 0);
+    strcpy(timedName, name);
+    timedTime = *changed;
+}
+
+// After the file timed last was renamed to to: its time once more, by its
+// new name. smbnetfs closes a file on the server only some time after the
+// close returns, and a close that comes after the time dates it anew; by
+// the end of a rename it has come.
+static void RetimeRenamed(const char *from, const char *to) {
+    if (timedName[0] == 0 || strcmp(timedName, from) != 0) return;
+    timedName[0] = 0;
+    SetTimesByName(to, &timedTime);
+}
 
 // Cuts a file opened to be written where its writing ended; 0 on success.
 static int CutWhereWritten(int handle) {
@@ -226,6 +254,7 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     if (rename(from, to) != 0) return kSwapFailed;
     ListingRenamed(from, to);
     if (TakeSourceLeft(from) != 0) return kSwapFailed;
+    RetimeRenamed(from, to);
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.
     PosixFileSyncDirectory();
@@ -254,12 +283,22 @@ int PosixFileSeek(int handle, long offset) {
 
 int PosixFileClose(int handle) {
     int cut = CutWhereWritten(handle);
-    if (handle >= 0 && handle < kCutHandles) {
+    bool known = handle >= 0 && handle < kCutHandles;
+    int closed = close(handle);
+    if (known) {
         cutAtEnd[handle] = false;
+        // A share may take a time only from a file no longer open for
+        // writing: SMB through smbnetfs sets it on the server by name while
+        // the written handle is still open there, and that handle's close
+        // then dates the file anew. The kept time goes on again by name
+        // (and after the file's next rename, RetimeRenamed).
+        if (timeKept[handle] && writtenName[handle][0] != 0)
+            SetTimesByName(writtenName[handle], &keptTime[handle]);
+        timeKept[handle] = false;
         if (writtenName[handle][0] != 0) ListingChanged(writtenName[handle]);
         writtenName[handle][0] = 0;
     }
-    return close(handle) == 0 && cut == 0 ? 0 : -1;
+    return closed == 0 && cut == 0 ? 0 : -1;
 }
 
 int PosixFileDelete(const char *name) {
@@ -279,6 +318,7 @@ int PosixFileRename(const char *from, const char *to) {
     if (Resolve(to, actualTo, sizeof actualTo) && !Gone(actualTo)) return -1;
     if (rename(actualFrom, to) != 0) return -1;
     ListingRenamed(actualFrom, to);
+    RetimeRenamed(actualFrom, to);
     return TakeSourceLeft(actualFrom);
 }
 
@@ -296,12 +336,20 @@ int PosixFileSetTime(int handle, const FileTime *time) {
     // The cut would date the file anew: it comes first (and is tried again
     // at the close, which reports it, when it fails here).
     CutWhereWritten(handle);
-    // The access time is left as it is; only the change time is given.
+    // The access time stays as it is, given as read: a host may take a
+    // time only as a pair (smbnetfs answers a call that leaves one of them
+    // out, UTIME_OMIT, with success and changes nothing).
+    struct stat st;
+    if (fstat(handle, &st) != 0) return -1;
     struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
+    times[0] = st.st_atim;
     memcpy(&times[1], time->words, sizeof times[1]);
-    return futimens(handle, times) == 0 ? 0 : -1;
+    if (futimens(handle, times) != 0) return -1;
+    if (handle < kCutHandles) {
+        timeKept[handle] = true;
+        keptTime[handle] = times[1];
+    }
+    return 0;
 }
 
 // A POSIX directory keeps no order of its own: matches come in the order
