@@ -66,6 +66,13 @@ void LayOutDir(const std::string &dir, const DirState &state) {
             chmod(path.c_str(), e.mode);
             SetTime(path, e.mtime != 0 ? e.mtime : kLaidOutNs, false);
         }
+    // Once more when every file is there: a network share may date a file
+    // anew when its server closes it, some time after the close returned
+    // (smbnetfs).
+    for (const auto &named : state)
+        if (!named.second.symlink && named.second.sameAs.empty())
+            SetTime(dir + "/" + named.first,
+                    named.second.mtime != 0 ? named.second.mtime : kLaidOutNs, false);
 }
 
 DirState ReadDir(const std::string &dir) {
@@ -75,6 +82,10 @@ DirState ReadDir(const std::string &dir) {
     if (DIR *d = opendir(dir.c_str())) {
         while (struct dirent *entry = readdir(d)) {
             std::string name = entry->d_name;
+            // A FUSE file system's stand-in for a file removed while open
+            // (sshfs), gone once the last handle is let go: the kernel lets
+            // a killed run's handles go only after the run has ended.
+            if (name.rfind(".fuse_hidden", 0) == 0) continue;
             if (name != "." && name != "..") names.push_back(name);
         }
         closedir(d);
@@ -124,7 +135,8 @@ std::string Octal(mode_t mode) {
     return text;
 }
 
-std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes) {
+std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes,
+                          bool checkModes) {
     std::string problems;
     for (const auto &named : want) {
         const std::string &name = named.first;
@@ -155,7 +167,7 @@ std::string DirDifference(const DirState &want, const DirState &have, bool check
                         Escape(w.bytes.substr(from, 64)) + "\"\n";
         }
         if (w.symlink) continue;
-        if (w.mode != h.mode)
+        if (checkModes && w.mode != h.mode)
             problems += name + " has mode " + Octal(h.mode) + ", want " + Octal(w.mode) + "\n";
         if (w.uid != h.uid || w.gid != h.gid)
             problems += name + " is owned by " + std::to_string(h.uid) + ":" +
@@ -183,10 +195,11 @@ std::string Describe(const DirState &state) {
     return text.empty() ? "  (empty)\n" : text;
 }
 
-ShmDir::ShmDir(const std::string &prefix) {
+ShmDir::ShmDir(const std::string &prefix, const std::string &parent) {
     struct stat st;
     std::string root =
-        stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
+        !parent.empty() ? parent
+        : stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0
             ? "/dev/shm"
             : "/tmp";
     std::string name = root + "/" + prefix + "-XXXXXX";
@@ -199,7 +212,8 @@ ShmDir::~ShmDir() {
     rmdir(path_.c_str());
 }
 
-Workspaces::Workspaces(const std::string &prefix) : root_(prefix) {
+Workspaces::Workspaces(const std::string &prefix, const std::string &parent)
+    : root_(prefix, parent) {
     for (int worker = 0; ok() && worker < WorkerCount(); ++worker)
         for (const char *what : {"work", "spare", "scratch"})
             std::filesystem::create_directories(Dir(worker, what));

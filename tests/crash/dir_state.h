@@ -45,8 +45,9 @@ void LayOutDir(const std::string &dir, const DirState &state);
 DirState ReadDir(const std::string &dir);
 
 // What differs between want and have, one line a difference; "" when alike.
-// Times count only with checkTimes.
-std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes = true);
+// Times count only with checkTimes, permission bits only with checkModes.
+std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes = true,
+                          bool checkModes = true);
 
 // The entry's bytes (a second name's are its file's), or "" with *found
 // false when the state has no such name.
@@ -56,11 +57,11 @@ std::string BytesOf(const DirState &state, const std::string &name, bool *found 
 // failure messages.
 std::string Describe(const DirState &state);
 
-// A scratch directory on tmpfs (/dev/shm, else /tmp), removed with all it
-// holds at the end.
+// A scratch directory on tmpfs (/dev/shm, else /tmp), or in parent where
+// given, removed with all it holds at the end.
 class ShmDir {
   public:
-    explicit ShmDir(const std::string &prefix);
+    explicit ShmDir(const std::string &prefix, const std::string &parent = "");
     ~ShmDir();
     ShmDir(const ShmDir &) = delete;
     ShmDir &operator=(const ShmDir &) = delete;
@@ -72,11 +73,12 @@ class ShmDir {
     std::string path_;
 };
 
-// Directories of each worker thread under one ShmDir, made at the start:
-// Dir(worker, what) for any of "work", "spare" and "scratch".
+// Directories of each worker thread under one ShmDir (in parent where
+// given), made at the start: Dir(worker, what) for any of "work", "spare"
+// and "scratch".
 class Workspaces {
   public:
-    explicit Workspaces(const std::string &prefix);
+    explicit Workspaces(const std::string &prefix, const std::string &parent = "");
     std::string Dir(int worker, const char *what) const;
     bool ok() const {
         return !root_.path().empty();
