@@ -122,7 +122,10 @@ int FileTakeAccess(int handle, int like);
 // keep shows; -1 when there is no such file.
 long FileLength(const char *name);
 
-// Deletes an ordinary file. Returns 0 on success.
+// Deletes an ordinary file. Returns 0 on success. Here and in FileRename
+// and FileSwapIn a step the host refuses as busy is tried again for about
+// a second (Linux: a handle just closed that a network share's server
+// still holds open, which SMB through smbnetfs will not remove or rename).
 // Crash: the file is there whole or gone.
 int FileDelete(const char *name);
 

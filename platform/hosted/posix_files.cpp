@@ -46,6 +46,31 @@ static bool IsReadOnly(const struct stat &st) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// A file the run has just closed may still be open on a network share's
+// server for a moment: FUSE lets a handle go only after close returns, and
+// SMB (smbnetfs) refuses to remove or rename an open file with EBUSY. Such
+// a step is tried again for about a second.
+static bool Busy(int tries) {
+    if (errno != EBUSY || tries >= 100) return false;
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, 0);
+    return true;
+}
+
+static int Unlink(const char *name) {
+    for (int tries = 0;; ++tries) {
+        if (unlink(name) == 0) return 0;
+        if (!Busy(tries)) return -1;
+    }
+}
+
+static int Rename(const char *from, const char *to) {
+    for (int tries = 0;; ++tries) {
+        if (rename(from, to) == 0) return 0;
+        if (!Busy(tries)) return -1;
+    }
+}
+
 // True when the entry name is not there at all, whatever the run's listing
 // still holds: on a network share another run may have removed it since,
 // and the share's listing not caught up (smbnetfs).
@@ -206,7 +231,7 @@ int PosixFileSyncDirectory() {
 static int TakeSourceLeft(const char *from) {
     struct stat st;
     if (lstat(from, &st) != 0) return 0;
-    return unlink(from);
+    return Unlink(from);
 }
 
 SwapResult PosixFileLink(const char *from, const char *to) {
@@ -251,7 +276,7 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     if (!S_ISREG(other.st_mode) || other.st_nlink != 1 || IsReadOnly(other)) return kSwapUnable;
     SwapResult target = SwapTarget(to, also);
     if (target != kSwapDone) return target;
-    if (rename(from, to) != 0) return kSwapFailed;
+    if (Rename(from, to) != 0) return kSwapFailed;
     ListingRenamed(from, to);
     if (TakeSourceLeft(from) != 0) return kSwapFailed;
     RetimeRenamed(from, to);
@@ -306,7 +331,7 @@ int PosixFileDelete(const char *name) {
     struct stat st;
     if (!Resolve(name, actual, sizeof actual) || lstat(actual, &st) != 0) return -1;
     if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnly(st))) return -1;
-    if (unlink(actual) != 0) return -1;
+    if (Unlink(actual) != 0) return -1;
     ListingRemoved(actual);
     return 0;
 }
@@ -316,7 +341,7 @@ int PosixFileRename(const char *from, const char *to) {
     if (!Resolve(from, actualFrom, sizeof actualFrom)) return -1;
     // DOS never renames over an existing file.
     if (Resolve(to, actualTo, sizeof actualTo) && !Gone(actualTo)) return -1;
-    if (rename(actualFrom, to) != 0) return -1;
+    if (Rename(actualFrom, to) != 0) return -1;
     ListingRenamed(actualFrom, to);
     RetimeRenamed(actualFrom, to);
     return TakeSourceLeft(actualFrom);
@@ -338,11 +363,13 @@ int PosixFileSetTime(int handle, const FileTime *time) {
     CutWhereWritten(handle);
     // The access time stays as it is, given as read: a host may take a
     // time only as a pair (smbnetfs answers a call that leaves one of them
-    // out, UTIME_OMIT, with success and changes nothing).
+    // out, UTIME_OMIT, with success and changes nothing); where it cannot
+    // be read, it is left out all the same.
     struct stat st;
-    if (fstat(handle, &st) != 0) return -1;
     struct timespec times[2];
-    times[0] = st.st_atim;
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    if (fstat(handle, &st) == 0) times[0] = st.st_atim;
     memcpy(&times[1], time->words, sizeof times[1]);
     if (futimens(handle, times) != 0) return -1;
     if (handle < kCutHandles) {

@@ -48,6 +48,29 @@ TEST_F(LinuxUnderStrace, NoKillAtAnySystemCallLosesTheText) {
                    "signal=SIGKILL", false, KilledThere, true);
 }
 
+// A remove or a rename refused once as busy (a file the run has just closed
+// and a network share's server still holds open: smbnetfs) is tried again,
+// and the run ends as it does whole; any other file call refused as busy
+// ends the run whole or with status 2, the text kept.
+TEST_F(LinuxUnderStrace, ARemoveOrRenameRefusedAsBusyIsTriedAgain) {
+    std::vector<CrashCase> cases;
+    for (const CrashSwitch &run : CrashSwitches())
+        for (bool linked : {false, true})
+            cases.push_back(MakeCrashCase(run.name + (linked ? " behind a symbolic link" : ""),
+                                          DropTexts(65536)[0], run, linked));
+    RunStraceTable(
+        kProgram, strace_, spaces_, cases, "one file call refused as busy", "error=EBUSY", true,
+        [](const ProcessResult &result, const RealCase &r, const CallPoint &call) -> std::string {
+            bool retried = call.name == "unlink" || call.name == "rename";
+            return result.status == r.wholeStatus || (!retried && result.status == 2)
+                       ? ""
+                       : "status " + std::to_string(result.status) + ", want " +
+                             std::to_string(r.wholeStatus) + (retried ? "" : " or 2") + "\n";
+        },
+        // A refused time leaves a file as written: that is no lost text.
+        false);
+}
+
 TEST_F(LinuxUnderStrace, EveryFailedSystemCallEndsWholeOrWithStatus2) {
     RunStraceTable(
         kProgram, strace_, spaces_, Cases(), "one failed file call", "error=EIO", true,
