@@ -13,7 +13,9 @@
 #                                      the 32-bit program, an i386 package),
 #                                      and the real-DOS lanes' emulators and
 #                                      disk tools: QEMU, MAME, mtools,
-#                                      dosfstools, NASM
+#                                      dosfstools, NASM; and the network
+#                                      lane's servers and FUSE clients:
+#                                      sshd, sshfs, samba, smbnetfs, fuse3
 #   sh scripts/install-deps.sh release the build and what the release makes
 #                                      its artefacts with: git, zip, the
 #                                      MinGW-w64 cross compilers (release.sh)
@@ -40,6 +42,9 @@ windows="$mingw wine wine64 wine32:i386"
 # image tools that lay out and read back their disks, and the assembler of
 # the lanes' own DOS helpers.
 lanes="qemu-system-x86 mame mtools dosfstools nasm"
+# The network lane: a private sshd with an sshfs mount, a private smbd with
+# an smbnetfs mount, through FUSE (none of them started as a service).
+network="openssh-server openssh-client sshfs samba smbnetfs fuse3"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
@@ -81,3 +86,5 @@ install "" "$packages"
 install --no-install-recommends "$windows"
 # Headless: neither emulator needs its recommended GUI and sound parts.
 install --no-install-recommends "$lanes"
+# The servers' recommendations (their other tools, a desktop's helpers) too.
+install --no-install-recommends "$network"
