@@ -227,10 +227,11 @@ int PosixFileSyncDirectory() {
 // rename is therefore the file now under the new name, and it goes, as the
 // rename would have taken it. 0 unless from is surely still there: a look
 // that fails leaves the rename's own answer, since the new text may have
-// taken its place already.
-static int TakeSourceLeft(const char *from) {
+// taken its place already. A name that differs from to in case alone is
+// to itself on a share that matches names regardless of case (SMB).
+static int TakeSourceLeft(const char *from, const char *to) {
     struct stat st;
-    if (lstat(from, &st) != 0) return 0;
+    if (strcasecmp(from, to) == 0 || lstat(from, &st) != 0) return 0;
     return Unlink(from);
 }
 
@@ -278,7 +279,7 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     if (target != kSwapDone) return target;
     if (Rename(from, to) != 0) return kSwapFailed;
     ListingRenamed(from, to);
-    if (TakeSourceLeft(from) != 0) return kSwapFailed;
+    if (TakeSourceLeft(from, to) != 0) return kSwapFailed;
     RetimeRenamed(from, to);
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.
@@ -344,7 +345,7 @@ int PosixFileRename(const char *from, const char *to) {
     if (Rename(actualFrom, to) != 0) return -1;
     ListingRenamed(actualFrom, to);
     RetimeRenamed(actualFrom, to);
-    return TakeSourceLeft(actualFrom);
+    return TakeSourceLeft(actualFrom, to);
 }
 
 // The modification time's timespec, as it is, in the words of a FileTime.
