@@ -27,9 +27,9 @@ void RunProgram(int argc, char **argv) {
     // From here files change: nothing from outside ends the run halfway,
     // and no other run works in this directory at the same time.
     HoldBreaks();
-    if (RunLock() != 0)
-        ReportError(" ooops, another EMUSHIFT is at work in this directory!\r\n\a\n", 0,
-                    kStatusFileFailure);
+    // The host says why it could not: a run never goes on unlocked.
+    const char *refused = RunLock();
+    if (refused != 0) ReportError(refused, 0, kStatusFileFailure);
     FinishInterruptedRewrites();
     if (OptionFlags.restore == 'y') RestoreEmulation();
     ClearFileNames();

@@ -151,12 +151,19 @@ int FileTakeAccess(int handle, int like);
 // keep shows; -1 when there is no such file.
 long FileLength(const char *name);
 
-// Deletes an ordinary file. Returns 0 on success.
+// Deletes an ordinary file. Returns 0 on success. Here and in FileRename
+// and FileSwapIn a step the host refuses as busy is tried again for about
+// a second (Linux: a handle just closed that a network share's server
+// still holds open, which SMB through smbnetfs will not remove or rename).
 // Crash: the file is there whole or gone.
 int FileDelete(const char *name);
 
-// Renames from to the new name to, which must not exist yet. Returns 0 on success.
-// Crash: the file is under one of the two names, whole.
+// Renames from to the new name to, which must not exist yet. Returns 0 on
+// success, from gone: where the host shows two names of one file as two
+// files (sshfs), the rename of one onto the other does nothing, and the
+// name left is removed after it.
+// Crash: the file is under one of the two names, whole (or, for two names
+// of one file, under both until the second step).
 int FileRename(const char *from, const char *to);
 
 // What FileSwapIn did.
@@ -185,6 +192,8 @@ SwapResult FileLink(const char *from, const char *to);
 // renames over nothing; a link, or a file with any other name, which a
 // rename would part from the rest) it does nothing and says so, and the
 // caller copies the text over to in place instead.
+// Where from was a second name of to that the host showed as a file of its
+// own (sshfs), the rename does nothing and from is removed after it.
 // Crash: to holds its whole old text or its whole new text; from holds the
 // new text or is gone.
 SwapResult FileSwapIn(const char *from, const char *to, const char *also);
@@ -246,7 +255,11 @@ struct FileTime {
 int FileGetTime(int handle, FileTime *time);
 
 // Gives the open file the date and time; called after its last write, it
-// stays with the file once closed. Returns 0 on success.
+// stays with the file once closed, and through its renames (Linux: both
+// times are given, the access time as the file has it, on the handle and
+// again by name after the close and after the next rename, for a network
+// share that takes a time only from a file closed on the server:
+// smbnetfs). Returns 0 on success.
 int FileSetTime(int handle, const FileTime *time);
 
 // Once RunLock holds, a host may answer FindFirst, FindNext and the look-up
@@ -255,8 +268,11 @@ int FileSetTime(int handle, const FileTime *time);
 // lock's handle is the one FileSyncDirectory syncs). It assumes that only
 // the run changes the directory while it holds the lock: another run waits
 // for the lock, and a BBS writes its drop file before the batch starts the
-// program. Each search still sees what the calls before it left. A crash
-// leaves nothing of it: the listing lives in the process.
+// program. Each search still sees what the calls before it left. A name
+// the listing holds that the directory no longer has (a network share's
+// listing that lags behind another run's delete: smbnetfs) is not there:
+// FileOpen creates it, FileRename renames to it, and a search passes it
+// by. A crash leaves nothing of it: the listing lives in the process.
 
 // Starts a search of the current directory for ordinary files that match the
 // DOS wildcard pattern. Returns the first match's name spelt as the directory
@@ -278,9 +294,12 @@ bool FindFailed();
 // Takes the current directory's run lock for the rest of the process,
 // waiting about a second at most while another run holds it. Nothing is
 // left on disk by it, and a crashed holder holds nothing. DOS, which runs
-// one program at a time, has nothing to take. Returns 0 once held, -1 when
-// another run kept it.
-int RunLock();
+// one program at a time, has nothing to take. Returns 0 once held; else
+// the run touches no file and ends with status 2 and the error line
+// returned, which says why: another run kept the lock, or the host could
+// not lock the directory at all (a file system without locks, an NFS mount
+// without its lock daemon), which is never taken for a free run.
+const char *RunLock();
 
 // Holds back, from here to the process exit, whatever would end the process
 // from outside while files change (Linux: SIGHUP, SIGINT, SIGTERM; Windows:

@@ -13,9 +13,11 @@
 #                                      the 32-bit program, an i386 package),
 #                                      and the real-DOS lanes' emulators and
 #                                      disk tools: QEMU, MAME, mtools,
-#                                      dosfstools, NASM; and libfuse3 with
+#                                      dosfstools, NASM; libfuse3 with
 #                                      pkg-config and fuse3 (the FUSE lane's
-#                                      file system of short reads)
+#                                      file system of short reads); and the
+#                                      network lane's servers and FUSE
+#                                      clients: sshd, sshfs, samba, smbnetfs
 #   sh scripts/install-deps.sh release the build and what the release makes
 #                                      its artefacts with: git, zip, the
 #                                      MinGW-w64 cross compilers (release.sh)
@@ -45,6 +47,9 @@ lanes="qemu-system-x86 mame mtools dosfstools nasm"
 # The FUSE lane: its file system's library and headers, pkg-config that
 # finds them, and fusermount3.
 fuse="libfuse3-dev pkg-config fuse3"
+# The network lane: a private sshd with an sshfs mount, a private smbd with
+# an smbnetfs mount, through FUSE (none of them started as a service).
+network="openssh-server openssh-client sshfs samba smbnetfs fuse3"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
@@ -87,3 +92,5 @@ install --no-install-recommends "$windows"
 # Headless: neither emulator needs its recommended GUI and sound parts.
 install --no-install-recommends "$lanes"
 install "" "$fuse"
+# The servers' recommendations (their other tools, a desktop's helpers) too.
+install --no-install-recommends "$network"

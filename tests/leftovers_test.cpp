@@ -2,10 +2,14 @@
 // finished for the drop file it was made for, as a copy cut off anywhere left
 // it, and for no other (the next caller's, the same caller's written again,
 // another node's); a leftover that is no file of the program's own is never
-// read; a failed run keeps the save file it found.
+// read; a failed run keeps the save file it found; a name the run's listing
+// holds that another run has removed since is no file.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
 
 #include "program_runner.h"
 #include "scenario.h"
@@ -180,6 +184,58 @@ TEST(FailedRun, KeepsTheSaveFileItFound) {
         EXPECT_EQ(FixtureBytes("ra3.def"), ReadFileBytes(work + "/DORINFO1.DEF"));
         EXPECT_EQ(FixtureBytes("ra2.def"), ReadFileBytes(work + "/DORINFO1.$$$"));
     }
+}
+
+// Every file of dir by name, with its bytes.
+std::map<std::string, std::string> FilesIn(const std::string &dir) {
+    std::map<std::string, std::string> files;
+    DIR *listing = opendir(dir.c_str());
+    while (struct dirent *entry = listing != nullptr ? readdir(listing) : nullptr)
+        if (entry->d_name[0] != '.')
+            files[entry->d_name] = ReadFileBytes(dir + "/" + entry->d_name);
+    if (listing != nullptr) closedir(listing);
+    return files;
+}
+
+// On a network share the run's one listing may still hold a file of the
+// program's own that another run has removed since (smbnetfs lists it
+// until its cache catches up). Such a name is no file: the work file, the
+// pending name and the save file are simply made, and every rewrite ends
+// as it does where the listing is true.
+TEST(StaleListing, ANameAnotherRunRemovedIsSimplyMade) {
+    struct Case {
+        std::string arg;
+        std::map<std::string, std::string> files; // name, fixture
+    };
+    const std::vector<Case> cases = {
+        {"/I", {{"DORINFO1.DEF", "ra3.def"}}},
+        {"/IO", {{"DORINFO1.DEF", "ra3.def"}}},
+        {"/O", {{"DORINFO1.DEF", "ra1.def"}, {"DORINFO1.$$$", "ra3.def"}}},
+        {"/R", {{"DORINFO1.DEF", "ra3.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}},
+        {"/R-", {{"DORINFO1.DEF", "ra3-R.def"}, {"EXITINFO.BBS", "exitinfo-ef.bbs"}}}};
+    for (const Case &c : cases)
+        for (const char *stale : {"DORINFO1.$$R", "DORINFO1.$$C", "DORINFO1.$$$"})
+            for (bool swap : {true, false}) {
+                SCOPED_TRACE(c.arg + " with " + stale + " listed and gone, " +
+                             (swap ? "a host that swaps" : "a host that copies in place"));
+                RunResult ends[2];
+                std::map<std::string, std::string> left[2];
+                for (int listed = 0; listed < 2; ++listed) {
+                    TempDir dir;
+                    std::string work = dir.path() + "/work";
+                    ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+                    for (const auto &file : c.files)
+                        WriteFileBytes(work + "/" + file.first, FixtureBytes(file.second));
+                    TestHostSettings host;
+                    host.swapUnable = !swap;
+                    host.staleName = listed ? stale : nullptr;
+                    ends[listed] = RunProgramIn({c.arg}, host, work, dir.path());
+                    left[listed] = FilesIn(work);
+                }
+                EXPECT_EQ(ends[0].status, ends[1].status);
+                EXPECT_EQ(ends[0].stdoutBytes, ends[1].stdoutBytes);
+                EXPECT_TRUE(left[0] == left[1]) << "the files differ from a run on a true listing";
+            }
 }
 
 } // namespace

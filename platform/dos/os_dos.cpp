@@ -377,7 +377,7 @@ bool FindFailed() {
 
 // ---- One run at a time -----------------------------------------------------
 
-int RunLock() {
+const char *RunLock() {
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/hosted/posix_files.h"
 
 #include "platform/hosted/dir_listing.h"
+#include "platform/hosted/run_lock.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -45,6 +46,39 @@ static bool IsReadOnly(const struct stat &st) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// A file the run has just closed may still be open on a network share's
+// server for a moment: FUSE lets a handle go only after close returns, and
+// SMB (smbnetfs) refuses to remove or rename an open file with EBUSY. Such
+// a step is tried again for about a second.
+static bool Busy(int tries) {
+    if (errno != EBUSY || tries >= 100) return false;
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, 0);
+    return true;
+}
+
+static int Unlink(const char *name) {
+    for (int tries = 0;; ++tries) {
+        if (unlink(name) == 0) return 0;
+        if (!Busy(tries)) return -1;
+    }
+}
+
+static int Rename(const char *from, const char *to) {
+    for (int tries = 0;; ++tries) {
+        if (rename(from, to) == 0) return 0;
+        if (!Busy(tries)) return -1;
+    }
+}
+
+// True when the entry name is not there at all, whatever the run's listing
+// still holds: on a network share another run may have removed it since,
+// and the share's listing not caught up (smbnetfs).
+static bool Gone(const char *name) {
+    struct stat st;
+    return lstat(name, &st) != 0 && errno == ENOENT;
+}
+
 // A file opened to be written is not emptied at the open: it is written over
 // in place and cut where the writing ended once it is finished, when its
 // time is set or at its close. Writing over the pages a file has costs half
@@ -56,6 +90,34 @@ static bool cutAtEnd[kCutHandles];
 static char writtenName[kCutHandles][16];
 // Each handle's file length as its open's look saw it; -1: not known.
 static long lengthAtOpen[kCutHandles];
+// The time each handle open for writing was given, for its close.
+static bool timeKept[kCutHandles];
+static struct timespec keptTime[kCutHandles];
+
+// The file closed last that was given a time, by its name, and that time.
+static char timedName[16];
+static struct timespec timedTime;
+
+// Gives the file name both its times, the access time as it has it now,
+// and keeps it as the file timed last.
+static void SetTimesByName(const char *name, const struct timespec *changed) {
+    struct stat st;
+    if (strlen(name) >= sizeof timedName || stat(name, &st) != 0) return;
+    struct timespec times[2] = {st.st_atim, *changed};
+    utimensat(AT_FDCWD, name, times, 0);
+    strcpy(timedName, name);
+    timedTime = *changed;
+}
+
+// After the file timed last was renamed to to: its time once more, by its
+// new name. smbnetfs closes a file on the server only some time after the
+// close returns, and a close that comes after the time dates it anew; by
+// the end of a rename it has come.
+static void RetimeRenamed(const char *from, const char *to) {
+    if (timedName[0] == 0 || strcmp(timedName, from) != 0) return;
+    timedName[0] = 0;
+    SetTimesByName(to, &timedTime);
+}
 
 // Cuts a file opened to be written where its writing ended; 0 on success.
 static int CutWhereWritten(int handle) {
@@ -73,14 +135,20 @@ int PosixFileOpen(const char *name, FileMode mode) {
     bool update = mode == kFileUpdate;
     struct stat st;
     bool existed = true;
-    if (!Resolve(name, actual, sizeof actual)) {
+    bool listed = Resolve(name, actual, sizeof actual);
+    if (listed && (own || !ListingSawFile(actual)) &&
+        ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode))) {
+        // A name the listing holds and the host no longer has is no file:
+        // one to create is simply made.
+        bool gone = !reading && !update && Gone(actual);
+        // Looked at first: a pipe or a device is never opened at all.
+        if (!gone) return -1;
+        listed = false;
+    }
+    if (!listed) {
         if (reading || update) return -1;
         strcpy(actual, name);
         existed = false;
-    } else if ((own || !ListingSawFile(actual)) &&
-               ((own ? lstat(actual, &st) : stat(actual, &st)) != 0 || !S_ISREG(st.st_mode))) {
-        // Looked at first: a pipe or a device is never opened at all.
-        return -1;
     }
     // Opened without waiting, so that a pipe put there since cannot hold the
     // open; written over only once the handle is known to be an ordinary
@@ -156,6 +224,20 @@ int PosixFileSyncDirectory() {
     return synced == 0 ? 0 : -1;
 }
 
+// Two names of one file that the host shows as two files (sshfs gives each
+// name an inode of its own and one link) rename as POSIX has it: nothing
+// happens and the call succeeds. The source name still there after a
+// rename is therefore the file now under the new name, and it goes, as the
+// rename would have taken it. 0 unless from is surely still there: a look
+// that fails leaves the rename's own answer, since the new text may have
+// taken its place already. A name that differs from to in case alone is
+// to itself on a share that matches names regardless of case (SMB).
+static int TakeSourceLeft(const char *from, const char *to) {
+    struct stat st;
+    if (strcasecmp(from, to) == 0 || lstat(from, &st) != 0) return 0;
+    return Unlink(from);
+}
+
 SwapResult PosixFileLink(const char *from, const char *to) {
     struct stat st;
     if (lstat(from, &st) != 0 || !S_ISREG(st.st_mode)) return kSwapUnable;
@@ -198,8 +280,10 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     if (!S_ISREG(other.st_mode) || other.st_nlink != 1 || IsReadOnly(other)) return kSwapUnable;
     SwapResult target = SwapTarget(to, also);
     if (target != kSwapDone) return target;
-    if (rename(from, to) != 0) return kSwapFailed;
+    if (Rename(from, to) != 0) return kSwapFailed;
     ListingRenamed(from, to);
+    if (TakeSourceLeft(from, to) != 0) return kSwapFailed;
+    RetimeRenamed(from, to);
     // The rename is made; a directory that does not say so at once still
     // shows the old text or the new, both whole.
     PosixFileSyncDirectory();
@@ -232,13 +316,23 @@ int PosixFileSeek(int handle, long offset) {
 
 int PosixFileClose(int handle) {
     int cut = CutWhereWritten(handle);
-    if (handle >= 0 && handle < kCutHandles) {
+    bool known = handle >= 0 && handle < kCutHandles;
+    int closed = close(handle);
+    if (known) {
         cutAtEnd[handle] = false;
         lengthAtOpen[handle] = -1;
+        // A share may take a time only from a file no longer open for
+        // writing: SMB through smbnetfs sets it on the server by name while
+        // the written handle is still open there, and that handle's close
+        // then dates the file anew. The kept time goes on again by name
+        // (and after the file's next rename, RetimeRenamed).
+        if (timeKept[handle] && writtenName[handle][0] != 0)
+            SetTimesByName(writtenName[handle], &keptTime[handle]);
+        timeKept[handle] = false;
         if (writtenName[handle][0] != 0) ListingChanged(writtenName[handle]);
         writtenName[handle][0] = 0;
     }
-    return close(handle) == 0 && cut == 0 ? 0 : -1;
+    return closed == 0 && cut == 0 ? 0 : -1;
 }
 
 int PosixFileDelete(const char *name) {
@@ -246,7 +340,7 @@ int PosixFileDelete(const char *name) {
     struct stat st;
     if (!Resolve(name, actual, sizeof actual) || lstat(actual, &st) != 0) return -1;
     if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnly(st))) return -1;
-    if (unlink(actual) != 0) return -1;
+    if (Unlink(actual) != 0) return -1;
     ListingRemoved(actual);
     return 0;
 }
@@ -255,10 +349,11 @@ int PosixFileRename(const char *from, const char *to) {
     char actualFrom[256], actualTo[256];
     if (!Resolve(from, actualFrom, sizeof actualFrom)) return -1;
     // DOS never renames over an existing file.
-    if (Resolve(to, actualTo, sizeof actualTo)) return -1;
-    if (rename(actualFrom, to) != 0) return -1;
+    if (Resolve(to, actualTo, sizeof actualTo) && !Gone(actualTo)) return -1;
+    if (Rename(actualFrom, to) != 0) return -1;
     ListingRenamed(actualFrom, to);
-    return 0;
+    RetimeRenamed(actualFrom, to);
+    return TakeSourceLeft(actualFrom, to);
 }
 
 // The modification time's timespec, as it is, in the words of a FileTime.
@@ -275,12 +370,22 @@ int PosixFileSetTime(int handle, const FileTime *time) {
     // The cut would date the file anew: it comes first (and is tried again
     // at the close, which reports it, when it fails here).
     CutWhereWritten(handle);
-    // The access time is left as it is; only the change time is given.
+    // The access time stays as it is, given as read: a host may take a
+    // time only as a pair (smbnetfs answers a call that leaves one of them
+    // out, UTIME_OMIT, with success and changes nothing); where it cannot
+    // be read, it is left out all the same.
+    struct stat st;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
+    if (fstat(handle, &st) == 0) times[0] = st.st_atim;
     memcpy(&times[1], time->words, sizeof times[1]);
-    return futimens(handle, times) == 0 ? 0 : -1;
+    if (futimens(handle, times) != 0) return -1;
+    if (handle < kCutHandles) {
+        timeKept[handle] = true;
+        keptTime[handle] = times[1];
+    }
+    return 0;
 }
 
 // A POSIX directory keeps no order of its own: matches come in the order
@@ -331,24 +436,30 @@ const char *PosixFindFirst(const char *pattern) {
     return OrderedSearchStart(&search, pattern) ? PosixFindNext() : 0;
 }
 
-int PosixRunLock() {
+const char *PosixRunLock() {
     // The lock goes with the open directory, so with the process: nothing
     // is left on disk, and a run that dies holds nothing.
     int fd = open(".", O_RDONLY | O_DIRECTORY);
     // A directory that cannot be opened cannot be searched either, which
-    // the run reports in its own words.
+    // the run reports in its own words before it touches a file.
     if (fd < 0) return 0;
     for (int tries = 0; tries < 100; ++tries) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             ListingAllow(fd);
             return 0;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) return 0;
+        // A lock the file system cannot give (ENOLCK on an NFS mount
+        // without its lock daemon) keeps no second run out: the run stops
+        // before its first file step rather than go on unlocked.
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            close(fd);
+            return kRunLockRefused;
+        }
         struct timespec pause = {0, 10 * 1000 * 1000};
         nanosleep(&pause, 0);
     }
     close(fd);
-    return -1;
+    return kRunLockHeld;
 }
 
 static sigset_t heldSignals;

@@ -30,8 +30,9 @@ int PosixFileSetTime(int handle, const FileTime *time);
 const char *PosixFindFirst(const char *pattern);
 const char *PosixFindNext();
 bool PosixFindFailed();
-// The directory's run lock (flock on the directory, waiting about a second).
-int PosixRunLock();
+// The directory's run lock (flock on the directory, waiting about a second);
+// RunLock's answer.
+const char *PosixRunLock();
 // Blocks SIGHUP, SIGINT and SIGTERM; the release lets one held back act.
 void PosixHoldBreaks();
 void PosixReleaseBreaks();

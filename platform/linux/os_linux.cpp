@@ -273,7 +273,7 @@ int FileSyncDirectory() {
     return PosixFileSyncDirectory();
 }
 
-int RunLock() {
+const char *RunLock() {
     return PosixRunLock();
 }
 

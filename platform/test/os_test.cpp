@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosted/dir_listing.h"
 #include "platform/hosted/posix_files.h"
 #include "platform/hosted/screen_model.h"
 #include "platform/os.h"
@@ -287,8 +288,18 @@ int FileSyncDirectory() {
     return Fails(kStepCommit, TestHost.faultFile == 0) ? -1 : PosixFileSyncDirectory();
 }
 
-int RunLock() {
-    return PosixRunLock();
+const char *RunLock() {
+    const char *refused = PosixRunLock();
+    if (refused != 0 || TestHost.staleName == 0) return refused;
+    // Only a name that is not there already: the listing is taken with it,
+    // then it goes behind the run's back.
+    int made = open(TestHost.staleName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0) return 0;
+    close(made);
+    char actual[16];
+    ListingResolve(TestHost.staleName, actual, sizeof actual);
+    unlink(TestHost.staleName);
+    return 0;
 }
 
 void HoldBreaks() {}

@@ -41,6 +41,10 @@ struct TestHostSettings {
     const char *faultFile = 0;    // only steps on this file count (any case); 0: all
     int faultOpening = 0;         // with faultFile: only its n-th opening counts; 0: all
     bool swapUnable = false;      // FileSwapIn cannot swap: rewrites go the DOS way
+    const char *staleName = 0;    // a name the run's one listing holds though the
+                                  // file is gone (a share's listing that lags behind
+                                  // another run's delete): made for the listing and
+                                  // removed once it is taken; 0: none
     long diskKeeps = -1;          // a lying disk: bytes past this many written are
                                   // taken and never kept; -1: an honest disk
     int readCap = 0;              // every read returns at most this many bytes, as a

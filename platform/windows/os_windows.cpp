@@ -11,6 +11,7 @@
 #include "frame/host.h"
 #include "frame/run.h"
 #include "platform/hosted/cp437.h"
+#include "platform/hosted/run_lock.h"
 #include "platform/os.h"
 #include "platform/windows/console_screen.h"
 
@@ -34,22 +35,24 @@ void LogLine(const char *text, int length) {
 
 // ---- One run at a time -----------------------------------------------------
 
-int RunLock() {
+const char *RunLock() {
     // A mutex named after the directory: it goes with the process, and one
-    // whose holder died is handed on.
+    // whose holder died is handed on. One that cannot be had keeps no
+    // second run out, so the run stops before its first file step.
     char name[MAX_PATH + 16] = "Global\\EMUSHIFT:";
     int at = lstrlenA(name);
     DWORD length = GetCurrentDirectoryA(MAX_PATH, name + at);
-    if (length == 0 || length >= MAX_PATH) return 0;
+    if (length == 0 || length >= MAX_PATH) return kRunLockRefused;
     // Names are the same whatever their case; a backslash is no part of a
     // mutex's name.
     for (char *c = name + at; *c != 0; ++c)
         *c = *c == '\\' ? '/' : (*c >= 'a' && *c <= 'z') ? (char)(*c - 'a' + 'A') : *c;
     HANDLE lock = CreateMutexA(0, FALSE, name);
     if (lock == 0) lock = CreateMutexA(0, FALSE, name + 7); // "Global\\" refused: this session's
-    if (lock == 0) return 0;
+    if (lock == 0) return kRunLockRefused;
     DWORD waited = WaitForSingleObject(lock, 1000);
-    return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED ? 0 : -1;
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return 0;
+    return waited == WAIT_TIMEOUT ? kRunLockHeld : kRunLockRefused;
 }
 
 static volatile LONG breakHeld;

@@ -18,7 +18,7 @@ add_executable(emushift
   platform/windows/console_screen.cpp platform/windows/os_windows.cpp
   platform/windows/win32_files.cpp
   platform/hosted/commit_close.cpp platform/hosted/cp437.cpp platform/hosted/dos5_probes.cpp
-  platform/hosted/dos_names.cpp platform/hosted/screen_direct.cpp
+  platform/hosted/dos_names.cpp platform/hosted/run_lock.cpp platform/hosted/screen_direct.cpp
   platform/hosted/screen_model.cpp platform/hosted/screen_video.cpp)
 target_link_libraries(emushift PRIVATE emushift_core)
 target_compile_options(emushift PRIVATE ${EMUSHIFT_WARNINGS} ${EMUSHIFT_CORE_FLAGS}

@@ -4,7 +4,7 @@
 # tests/CMakeLists.txt.
 add_library(emushift_crash_support STATIC ${CMAKE_CURRENT_LIST_DIR}/dir_state.cpp
             ${CMAKE_CURRENT_LIST_DIR}/process.cpp ${CMAKE_CURRENT_LIST_DIR}/crash_table.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/race.cpp)
+            ${CMAKE_CURRENT_LIST_DIR}/race.cpp ${CMAKE_CURRENT_LIST_DIR}/strace_table.cpp)
 target_include_directories(emushift_crash_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(emushift_crash_support PUBLIC emushift_scenario GTest::gtest)
 target_compile_options(emushift_crash_support PRIVATE ${EMUSHIFT_WARNINGS})

@@ -170,7 +170,7 @@ long JudgeCache::size() {
 
 std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirState &left,
                       const RunSwitch &run, const std::string &dir, int worker, long *runs,
-                      bool checkTimes, JudgeCache *cache) {
+                      bool checkTimes, JudgeCache *cache, bool checkModes) {
     std::string problems;
     if (cache != nullptr && cache->Find(left, &problems)) return problems;
     bool found = false, copied = false;
@@ -200,7 +200,7 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
     const DirEntry &drop = c.start.at(c.textName);
     for (const auto &named : left) {
         const DirEntry &e = named.second;
-        if (e.symlink || !e.sameAs.empty()) continue;
+        if (e.symlink || !e.sameAs.empty() || !checkModes) continue;
         if ((e.mode & ~drop.mode) != 0 || e.uid != drop.uid || e.gid != drop.gid)
             problems += named.first + " is less private than the drop file  (mode " +
                         Octal(e.mode) + " owner " + std::to_string(e.uid) + ")\n";
@@ -209,8 +209,8 @@ std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirSt
         const std::vector<std::string> &next = c.run.nexts[i];
         std::string failed;
         DirState end = RunFrom(left, next, run, dir, worker, &failed, runs);
-        std::string asAfter = DirDifference(oracle.endAfter[i], end, checkTimes);
-        std::string asWithout = DirDifference(oracle.endWithout[i], end, checkTimes);
+        std::string asAfter = DirDifference(oracle.endAfter[i], end, checkTimes, checkModes);
+        std::string asWithout = DirDifference(oracle.endWithout[i], end, checkTimes, checkModes);
         if (!failed.empty()) problems += "next " + NextName(next) + ": " + failed + "\n";
         if (!asAfter.empty() && !asWithout.empty())
             problems += "next " + NextName(next) + " ends neither as after the run whole:\n" +

@@ -98,12 +98,13 @@ class JudgeCache {
 // left: the text and the original code must be whole where the next run
 // finds them, no file may be less private than the drop file, and every
 // next command, run in dir from left, must end as after the run whole or
-// without it, never with status 2 (files' times count with checkTimes).
+// without it, never with status 2 (files' times count with checkTimes, their
+// permission bits and privacy with checkModes).
 // Adds the runs made to *runs. "" when all is well. A judgement cache, where
 // given, answers for a directory judged before.
 std::string JudgeLeft(const CrashCase &c, const CrashOracle &oracle, const DirState &left,
                       const RunSwitch &run, const std::string &dir, int worker, long *runs,
-                      bool checkTimes = true, JudgeCache *cache = nullptr);
+                      bool checkTimes = true, JudgeCache *cache = nullptr, bool checkModes = true);
 
 // Reports problems (each naming its point) as test failures: the first
 // shown (EMUSHIFT_CRASH_SHOWN sets another number) in full, then how many

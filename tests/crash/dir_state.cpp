@@ -81,6 +81,13 @@ void LayOutDir(const std::string &program, const DirState &state) {
             chmod(path.c_str(), e.mode);
             SetTime(path, e.mtime != 0 ? e.mtime : kLaidOutNs, false);
         }
+    // Once more when every file is there: a network share may date a file
+    // anew when its server closes it, some time after the close returned
+    // (smbnetfs).
+    for (const auto &named : state)
+        if (!named.second.symlink && named.second.sameAs.empty())
+            SetTime(dir + "/" + named.first,
+                    named.second.mtime != 0 ? named.second.mtime : kLaidOutNs, false);
 }
 
 DirState ReadDir(const std::string &program) {
@@ -91,6 +98,10 @@ DirState ReadDir(const std::string &program) {
     if (DIR *d = opendir(dir.c_str())) {
         while (struct dirent *entry = readdir(d)) {
             std::string name = entry->d_name;
+            // A FUSE file system's stand-in for a file removed while open
+            // (sshfs), gone once the last handle is let go: the kernel lets
+            // a killed run's handles go only after the run has ended.
+            if (name.rfind(".fuse_hidden", 0) == 0) continue;
             if (name != "." && name != "..") names.push_back(name);
         }
         closedir(d);
@@ -140,7 +151,8 @@ std::string Octal(mode_t mode) {
     return text;
 }
 
-std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes) {
+std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes,
+                          bool checkModes) {
     std::string problems;
     for (const auto &named : want) {
         const std::string &name = named.first;
@@ -171,7 +183,7 @@ std::string DirDifference(const DirState &want, const DirState &have, bool check
                         Escape(w.bytes.substr(from, 64)) + "\"\n";
         }
         if (w.symlink) continue;
-        if (w.mode != h.mode)
+        if (checkModes && w.mode != h.mode)
             problems += name + " has mode " + Octal(h.mode) + ", want " + Octal(w.mode) + "\n";
         if (w.uid != h.uid || w.gid != h.gid)
             problems += name + " is owned by " + std::to_string(h.uid) + ":" +
@@ -221,8 +233,8 @@ static std::string CrashWorkRoot() {
     return root != nullptr ? root : "";
 }
 
-Workspaces::Workspaces(const std::string &prefix)
-    : root_(prefix), work_(prefix, CrashWorkRoot().empty() ? root_.path() : CrashWorkRoot()) {
+Workspaces::Workspaces(const std::string &prefix, const std::string &parent)
+    : root_(prefix, parent), work_(prefix, CrashWorkRoot().empty() ? root_.path() : CrashWorkRoot()) {
     for (int worker = 0; ok() && worker < WorkerCount(); ++worker)
         for (const char *what : {"work", "spare", "scratch"})
             std::filesystem::create_directories(Dir(worker, what));

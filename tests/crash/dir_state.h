@@ -45,8 +45,9 @@ void LayOutDir(const std::string &dir, const DirState &state);
 DirState ReadDir(const std::string &dir);
 
 // What differs between want and have, one line a difference; "" when alike.
-// Times count only with checkTimes.
-std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes = true);
+// Times count only with checkTimes, permission bits only with checkModes.
+std::string DirDifference(const DirState &want, const DirState &have, bool checkTimes = true,
+                          bool checkModes = true);
 
 // The entry's bytes (a second name's are its file's), or "" with *found
 // false when the state has no such name.
@@ -57,7 +58,7 @@ std::string BytesOf(const DirState &state, const std::string &name, bool *found 
 std::string Describe(const DirState &state);
 
 // A scratch directory on tmpfs (/dev/shm, else /tmp), or in root where one
-// is given, removed with all it holds at the end.
+// is given (a network share's mount), removed with all it holds at the end.
 class ShmDir {
   public:
     explicit ShmDir(const std::string &prefix, const std::string &root = "");
@@ -81,7 +82,7 @@ class ShmDir {
 // passes through to, where one is named.
 class Workspaces {
   public:
-    explicit Workspaces(const std::string &prefix);
+    explicit Workspaces(const std::string &prefix, const std::string &parent = "");
     std::string Dir(int worker, const char *what) const;
     bool ok() const {
         return !root_.path().empty() && !work_.path().empty();

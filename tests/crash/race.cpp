@@ -40,8 +40,8 @@ std::vector<RaceEnding> SerialEndings(const DirState &state, const std::string &
 }
 
 RaceResult RunAtOnce(const DirState &state, const std::string &a, const std::string &b,
-                     const CommandFor &command, const std::string &dir,
-                     const std::string &scratch) {
+                     const CommandFor &command, const std::string &dir, const std::string &scratch,
+                     const CommandFor &commandB) {
     RaceResult result;
     EmptyDir(dir);
     LayOutDir(dir, state);
@@ -50,7 +50,8 @@ RaceResult RunAtOnce(const DirState &state, const std::string &a, const std::str
     ProcessOptions options;
     options.gate = gate[0];
     pid_t first = StartProcess(command(a), dir, scratch + "/first.txt", options);
-    pid_t second = StartProcess(command(b), dir, scratch + "/second.txt", options);
+    pid_t second =
+        StartProcess((commandB ? commandB : command)(b), dir, scratch + "/second.txt", options);
     // Both wait at the gate; one write lets both go.
     if (write(gate[1], "go", 2) != 2) perror("gate");
     close(gate[0]);

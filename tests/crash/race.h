@@ -34,9 +34,11 @@ struct RaceResult {
 };
 
 // Lays state out in dir and starts a and b at once there (both held at a
-// gate, then let go together); scratch holds their output.
+// gate, then let go together); scratch holds their output. b runs through
+// commandB where given, else through command.
 RaceResult RunAtOnce(const DirState &state, const std::string &a, const std::string &b,
-                     const CommandFor &command, const std::string &dir, const std::string &scratch);
+                     const CommandFor &command, const std::string &dir, const std::string &scratch,
+                     const CommandFor &commandB = nullptr);
 
 // The state with only names and bytes (and links) left to compare, for a
 // host whose permission bits and times are not the point.
