@@ -23,6 +23,7 @@
 #include "frame/options.h"
 #include "frame/run.h"
 #include "platform/hosted/screen_model.h"
+#include "platform/os.h"
 #include "platform/test/test_host.h"
 #include "run_checks.h"
 #include "scenario.h"
@@ -278,10 +279,19 @@ void CheckRun(int status) {
     if (status != 2 && after.count(pendingName) && !before.count(pendingName))
         Violation("the pending copy was left behind", status);
 
+    const OptionFlagsRecord &f = OptionFlags;
     bool faultFired = faultArmed != 0 && TestHost.faultCountdown == 0;
     bool searchMayFail = faultFired && (faultArmed & (1u << kStepSearch)) != 0;
+    // /I takes a drop file it cannot open to be written for one that may
+    // not be written, and looks at it for reading alone: where line 10
+    // needs no lowering, it ends with 3 as on any other drop file.
+    std::string dropNow;
+    char codeNow = fileOf(after, dropName, &dropNow) ? LineStart(dropNow, 10) : 0;
+    bool onlyLookedAt = faultFired && FaultFailed.kind == kStepOpen &&
+                        FaultFailed.mode == kFileUpdate && dropName == FaultFailed.name &&
+                        f.downgrade == 'y' && status == 3 && codeNow != '3' && codeNow != '2';
     ReportText report = LastReportLine(CaptureScreen());
-    if (faultFired && !searchMayFail && status != 2)
+    if (faultFired && !searchMayFail && !onlyLookedAt && status != 2)
         Violation("a failed file step went unreported", status);
     if (status == 2) {
         unsigned kinds = FailureKinds(report.text);
@@ -298,12 +308,11 @@ void CheckRun(int status) {
             Violation("the failure line names another step than the one that failed", status);
     }
 
-    const OptionFlagsRecord &f = OptionFlags;
     int changing = (f.restore == 'y') + (f.errorFree == 'y') + (f.downgrade == 'y');
     if (status == 5 || changing > 1 || searchMayFail) return;
-    std::string drop0, dropNow, saveNow;
+    std::string drop0, saveNow;
     bool hadDrop = fileOf(before, dropName, &drop0);
-    bool hasDrop = fileOf(after, dropName, &dropNow);
+    bool hasDrop = fileOf(after, dropName, 0);
     bool hasSave = fileOf(after, saveName, &saveNow);
     if (changing == 0) {
         if (after != before) Violation("the display changed a file", status);
