@@ -13,6 +13,10 @@ seconds=${1:-3600}
 instances=${2:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}
 command -v afl-fuzz >/dev/null 2>&1 || sh "$top/scripts/install-deps.sh" fuzz
 
+# The commit the harness is built from, as the summary names it.
+commit=$(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo unknown)
+[ -z "$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null)" ] || commit="$commit with changes"
+
 # Every third instance runs under AddressSanitizer and UBSan; the others
 # under UBSan alone, which costs a quarter of ASan's time per execution.
 build="$top/build-fuzz"
@@ -85,8 +89,6 @@ for dir in "$out"/*/crashes "$out"/*/hangs; do
     done
 done
 findings=$((crashes + hangs))
-commit=$(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo unknown)
-[ -z "$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null)" ] || commit="$commit with changes"
 echo "campaign on $commit: $instances instances, $seconds s asked, $elapsed s elapsed"
 echo "executions: $execs"
 echo "findings: $findings ($crashes crashes, $hangs hangs)"
