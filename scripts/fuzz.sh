@@ -76,7 +76,7 @@ for dir in "$out"/*/crashes "$out"/*/hangs; do
             what=
             for h in "$build/tests/emushift_fuzz" "$build/tests/emushift_fuzz_small"; do
                 what=$("$h" "$f" 2>&1 >/dev/null | tr -d '\000' |
-                    sed -n 's/^fuzz harness: \(.*\) (status \([0-9]*\).*/\1 (status \2)/p
+                    LC_ALL=C sed -n 's/^fuzz harness: \(.*\) (status \([0-9]*\).*/\1 (status \2)/p
                         s/^.*\(ERROR: AddressSanitizer: [a-z-]*\).*/\1/p
                         s/^.*\(runtime error: .*\)/\1/p' | head -n 1)
                 [ -n "$what" ] && break
