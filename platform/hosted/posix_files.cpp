@@ -345,11 +345,26 @@ int PosixFileDelete(const char *name) {
     return 0;
 }
 
+// Whether a rename to the name to would meet a file there. The name is one
+// of the program's own, spelt as it pairs with its drop file: where names
+// keep case, a file of another spelling is another file (an earlier
+// caller's DORINFO1.$$$ beside dorinfo1.def), while a file system that
+// folds case finds a file of any spelling under this one.
+static bool NameTaken(const char *to) {
+    char actual[256];
+    int listed = ListingResolve(to, actual, sizeof actual);
+    if (listed == 0) return false;
+    // A name the listing holds that another run has removed since is free.
+    if (listed == 1 && strcmp(actual, to) == 0) return !Gone(actual);
+    struct stat st;
+    return lstat(to, &st) == 0 || errno != ENOENT;
+}
+
 int PosixFileRename(const char *from, const char *to) {
-    char actualFrom[256], actualTo[256];
+    char actualFrom[256];
     if (!Resolve(from, actualFrom, sizeof actualFrom)) return -1;
     // DOS never renames over an existing file.
-    if (Resolve(to, actualTo, sizeof actualTo) && !Gone(actualTo)) return -1;
+    if (NameTaken(to)) return -1;
     if (Rename(actualFrom, to) != 0) return -1;
     ListingRenamed(actualFrom, to);
     RetimeRenamed(actualFrom, to);

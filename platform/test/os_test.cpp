@@ -21,6 +21,7 @@
 #include "platform/os.h"
 
 TestHostSettings TestHost;
+FailedStep FaultFailed;
 
 static int stepCounts[kFileSteps];
 static bool faultFired;
@@ -105,14 +106,20 @@ static void FollowWrites(int handle) {
 }
 
 // Counts one step of kind; true when this one is to fail. applies is false
-// for a step on a file other than the fault file.
-static bool Fails(FileStep kind, bool applies = true) {
+// for a step on a file other than the fault file; name and mode say what
+// the step was on, for FaultFailed.
+static bool Fails(FileStep kind, bool applies = true, const char *name = 0, int mode = -1) {
     if (TestHost.crashCountdown > 0 && --TestHost.crashCountdown == 0) Crash();
     ++stepCounts[kind];
     if (faultFired && (TestHost.thenSteps & (1u << kind)) != 0) return true;
     if (!applies || (TestHost.faultSteps & (1u << kind)) == 0 || TestHost.faultCountdown <= 0)
         return false;
     faultFired = --TestHost.faultCountdown == 0;
+    if (faultFired) {
+        FaultFailed.kind = kind;
+        FaultFailed.mode = mode;
+        snprintf(FaultFailed.name, sizeof FaultFailed.name, "%s", name != 0 ? name : "");
+    }
     return faultFired;
 }
 
@@ -162,7 +169,7 @@ int FileOpen(const char *name, FileMode mode) {
         ++faultFileOpenings;
         counts = TestHost.faultOpening == 0 || faultFileOpenings == TestHost.faultOpening;
     }
-    if (Fails(kStepOpen, counts)) return -1;
+    if (Fails(kStepOpen, counts, name, mode)) return -1;
     int handle = PosixFileOpen(name, mode);
     if (handle >= 0 && handle < kHandles) {
         handleCounts[handle] = counts;
@@ -237,11 +244,11 @@ bool FileIsDevice(int handle) {
 }
 
 int FileDelete(const char *name) {
-    return Fails(kStepDelete, IsFaultFile(name)) ? -1 : PosixFileDelete(name);
+    return Fails(kStepDelete, IsFaultFile(name), name) ? -1 : PosixFileDelete(name);
 }
 
 int FileRename(const char *from, const char *to) {
-    return Fails(kStepRename, IsFaultFile(from)) ? -1 : PosixFileRename(from, to);
+    return Fails(kStepRename, IsFaultFile(from), from) ? -1 : PosixFileRename(from, to);
 }
 
 int FileCommit(int handle) {
@@ -271,12 +278,12 @@ long FileLength(const char *name) {
 // A host that cannot swap (swapUnable) is taken for one without second
 // names too, as DOS is.
 SwapResult FileLink(const char *from, const char *to) {
-    if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
+    if (Fails(kStepSwap, IsFaultFile(from), from)) return kSwapFailed;
     return TestHost.swapUnable ? kSwapUnable : PosixFileLink(from, to);
 }
 
 SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
-    if (Fails(kStepSwap, IsFaultFile(from))) return kSwapFailed;
+    if (Fails(kStepSwap, IsFaultFile(from), from)) return kSwapFailed;
     return TestHost.swapUnable ? kSwapUnable : PosixFileSwapIn(from, to, also);
 }
 

@@ -68,6 +68,17 @@ struct TestHostSettings {
 
 extern TestHostSettings TestHost;
 
+// The step the injected fault failed, once it has: its kind, and for a step
+// on a name (an open, a delete, a rename, a link, a swap) that name as the
+// program gave it, with the FileMode an open asked for (-1 for any other).
+struct FailedStep {
+    int kind = -1; // a FileStep; -1 while the fault has not fired
+    char name[16] = {0};
+    int mode = -1;
+};
+
+extern FailedStep FaultFailed;
+
 // The result file: a header line "status S rows R cols C cursor Y X bells B",
 // a line "steps" with the count of each FileStep, then rows * cols cells of
 // two bytes (character, attribute).

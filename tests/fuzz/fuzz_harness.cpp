@@ -23,6 +23,7 @@
 #include "frame/options.h"
 #include "frame/run.h"
 #include "platform/hosted/screen_model.h"
+#include "platform/os.h"
 #include "platform/test/test_host.h"
 #include "run_checks.h"
 #include "scenario.h"
@@ -37,6 +38,7 @@ struct FuzzInput {
     std::vector<std::string> args;
     bool hasDrop = false, hasSave = false, hasExitInfo = false;
     std::string dropName = "DORINFO1.DEF";
+    std::string saveName; // empty: the upper-case name of the drop file's save file
     std::string drop, save, exitInfo;
     unsigned faultSteps = 0;
     int faultCountdown = 0;
@@ -62,14 +64,25 @@ std::string Upper(std::string name) {
     return name;
 }
 
-// A drop-file name the section may give: DORINFO?.DEF in any case, with a
+// A name the section may give: DORINFO?.ext (DEF, $$$) in any case, with a
 // node character the program's search can match.
-bool IsDropName(const std::string &name) {
+bool IsNodeFileName(const std::string &name, const char *ext) {
     std::string upper = Upper(name);
     unsigned char node = upper.size() == 12 ? (unsigned char)upper[7] : 0;
     return upper.size() == 12 && upper.compare(0, 7, "DORINFO") == 0 &&
-           upper.compare(8, 4, ".DEF") == 0 && node != 0 &&
+           upper.compare(8, 4, ext) == 0 && node != 0 &&
            (isalnum(node) || strchr("_-$", node) != 0);
+}
+
+// The name the program gives a file of the drop file's own: its base, spelt
+// as it is, with the extension; a letter in it takes the case of the name's
+// first letter.
+std::string OwnName(const std::string &dropName, const char *ext) {
+    std::string name = dropName.substr(0, 9) + ext;
+    if (dropName[0] >= 'a')
+        for (size_t i = 9; i < name.size(); ++i)
+            name[i] = (char)tolower((unsigned char)name[i]);
+    return name;
 }
 
 void ApplySection(FuzzInput &in, const std::string &header, const std::string &body) {
@@ -79,10 +92,11 @@ void ApplySection(FuzzInput &in, const std::string &header, const std::string &b
     if (kind == "DEF") {
         in.hasDrop = true;
         in.drop = body;
-        if (words.size() > 1 && IsDropName(words[1])) in.dropName = words[1];
+        if (words.size() > 1 && IsNodeFileName(words[1], ".DEF")) in.dropName = words[1];
     } else if (kind == "SAVE") {
         in.hasSave = true;
         in.save = body;
+        if (words.size() > 1 && IsNodeFileName(words[1], ".$$$")) in.saveName = words[1];
     } else if (kind == "EF") {
         in.hasExitInfo = true;
         in.exitInfo = std::string(kErrorFreeOffset, '\0') + body;
@@ -127,7 +141,7 @@ FuzzInput ParseInput(const std::string &bytes) {
 
 FuzzInput input;
 std::string workDir;
-std::map<std::string, std::string> before; // upper-case name: bytes
+std::map<std::string, std::string> before; // name as listed: bytes
 unsigned faultArmed;                       // the fault's kinds, 0 without one
 bool secondRun;                            // a clean run after a failed one
 
@@ -137,7 +151,7 @@ std::map<std::string, std::string> ListFiles() {
         while (struct dirent *entry = readdir(dir)) {
             std::string name = entry->d_name;
             if (name == "." || name == "..") continue;
-            files[Upper(name)] = ReadFileBytes(workDir + "/" + name);
+            files[name] = ReadFileBytes(workDir + "/" + name);
         }
         closedir(dir);
     }
@@ -231,10 +245,12 @@ bool LineFiveAsAllowed(const std::string &was, const std::string &now, bool remo
 
 void CheckRun(int status) {
     std::map<std::string, std::string> after = ListFiles();
-    std::string dropName = Upper(input.dropName);
-    std::string saveName = dropName.substr(0, 9) + "$$$";
-    std::string workName = dropName.substr(0, 9) + "$$R";
-    std::string pendingName = dropName.substr(0, 9) + "$$C";
+    // Where names keep case, the drop file's own files are spelt as it is:
+    // a save file of another spelling, like another node's, is not its own.
+    std::string dropName = input.dropName;
+    std::string saveName = OwnName(dropName, "$$$");
+    std::string workName = OwnName(dropName, "$$R");
+    std::string pendingName = OwnName(dropName, "$$C");
     auto fileOf = [&](const std::map<std::string, std::string> &files, const std::string &name,
                       std::string *bytes) {
         auto found = files.find(name);
@@ -252,16 +268,30 @@ void CheckRun(int status) {
     if (before.count("EXITINFO.BBS") != after.count("EXITINFO.BBS") ||
         (before.count("EXITINFO.BBS") && before["EXITINFO.BBS"] != after["EXITINFO.BBS"]))
         Violation("EXITINFO.BBS changed", status);
+    for (const auto &file : before)
+        if (file.first != dropName && file.first != saveName && file.first != workName &&
+            file.first != pendingName &&
+            (after.count(file.first) == 0 || after[file.first] != file.second))
+            Violation("a file that is not the drop file's own changed", status);
     if (status == 5 && after != before) Violation("a usage run touched a file", status);
     if (status != 2 && after.count(workName) && !before.count(workName))
         Violation("the work file was left behind", status);
     if (status != 2 && after.count(pendingName) && !before.count(pendingName))
         Violation("the pending copy was left behind", status);
 
+    const OptionFlagsRecord &f = OptionFlags;
     bool faultFired = faultArmed != 0 && TestHost.faultCountdown == 0;
     bool searchMayFail = faultFired && (faultArmed & (1u << kStepSearch)) != 0;
+    // /I takes a drop file it cannot open to be written for one that may
+    // not be written, and looks at it for reading alone: where line 10
+    // needs no lowering, it ends with 3 as on any other drop file.
+    std::string dropNow;
+    char codeNow = fileOf(after, dropName, &dropNow) ? LineStart(dropNow, 10) : 0;
+    bool onlyLookedAt = faultFired && FaultFailed.kind == kStepOpen &&
+                        FaultFailed.mode == kFileUpdate && dropName == FaultFailed.name &&
+                        f.downgrade == 'y' && status == 3 && codeNow != '3' && codeNow != '2';
     ReportText report = LastReportLine(CaptureScreen());
-    if (faultFired && !searchMayFail && status != 2)
+    if (faultFired && !searchMayFail && !onlyLookedAt && status != 2)
         Violation("a failed file step went unreported", status);
     if (status == 2) {
         unsigned kinds = FailureKinds(report.text);
@@ -278,12 +308,11 @@ void CheckRun(int status) {
             Violation("the failure line names another step than the one that failed", status);
     }
 
-    const OptionFlagsRecord &f = OptionFlags;
     int changing = (f.restore == 'y') + (f.errorFree == 'y') + (f.downgrade == 'y');
     if (status == 5 || changing > 1 || searchMayFail) return;
-    std::string drop0, dropNow, saveNow;
+    std::string drop0, saveNow;
     bool hadDrop = fileOf(before, dropName, &drop0);
-    bool hasDrop = fileOf(after, dropName, &dropNow);
+    bool hasDrop = fileOf(after, dropName, 0);
     bool hasSave = fileOf(after, saveName, &saveNow);
     if (changing == 0) {
         if (after != before) Violation("the display changed a file", status);
@@ -353,7 +382,7 @@ void CheckRun(int status) {
 
 void ExitHook(int status) {
     if (secondRun) {
-        auto found = before.find(Upper(input.dropName));
+        auto found = before.find(input.dropName);
         if (found != before.end() && !KeepsText(ListFiles(), found->first, found->second))
             Violation("a run after a failed one lost the drop file's text", status);
     }
@@ -402,11 +431,8 @@ int RunChild(const std::vector<std::string> &args, unsigned faultSteps, int faul
 void RestoreFiles(const std::map<std::string, std::string> &files) {
     RemoveWorkDir();
     mkdir(workDir.c_str(), 0700);
-    for (const auto &file : files) {
-        // The drop file keeps the name the input gave it.
-        std::string name = file.first == Upper(input.dropName) ? input.dropName : file.first;
-        WriteFileBytes(workDir + "/" + name, file.second);
-    }
+    for (const auto &file : files)
+        WriteFileBytes(workDir + "/" + file.first, file.second);
 }
 
 [[noreturn]] void RunOne(const std::string &path) {
@@ -422,8 +448,11 @@ void RestoreFiles(const std::map<std::string, std::string> &files) {
     workDir = buffer.data();
     std::string dropName = input.dropName;
     if (input.hasDrop) WriteFileBytes(workDir + "/" + dropName, input.drop);
-    if (input.hasSave)
-        WriteFileBytes(workDir + "/" + Upper(dropName).substr(0, 9) + "$$$", input.save);
+    if (input.hasSave) {
+        std::string saveName = input.saveName;
+        if (saveName.empty()) saveName = Upper(dropName).substr(0, 9) + "$$$";
+        WriteFileBytes(workDir + "/" + saveName, input.save);
+    }
     if (input.hasExitInfo) WriteFileBytes(workDir + "/EXITINFO.BBS", input.exitInfo);
 
     // After a failed run, each switch in turn must keep the drop file's text.

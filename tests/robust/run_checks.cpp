@@ -43,8 +43,12 @@ bool SameText(const std::string &a, const std::string &b) {
 
 bool KeepsText(const std::map<std::string, std::string> &files, const std::string &dropName,
                const std::string &text) {
-    for (const std::string &name : {dropName, dropName.substr(0, 9) + "$$$",
-                                    dropName.substr(0, 9) + "$$R", dropName.substr(0, 9) + "$$C"}) {
+    // The program's own files are spelt as the drop file is: their letter
+    // takes the case of its name's first.
+    bool lower = !dropName.empty() && dropName[0] >= 'a';
+    std::string base = dropName.substr(0, 9);
+    for (const std::string &name :
+         {dropName, base + "$$$", base + (lower ? "$$r" : "$$R"), base + (lower ? "$$c" : "$$C")}) {
         auto found = files.find(name);
         if (found != files.end() && SameText(found->second, text)) return true;
     }

@@ -26,9 +26,10 @@ std::vector<std::string> Lines(const std::string &bytes);
 bool SameText(const std::string &a, const std::string &b);
 
 // True when text survived a run that may have changed line 5 or line 10 of
-// it: files (upper-case name: bytes) hold it whole in the drop file
-// dropName or in its save or work file, or the drop file's pieces are
-// text's but for those two.
+// it: files (name as spelt: bytes) hold it whole in the drop file dropName
+// or in its own save, work or pending file (spelt as the program spells
+// them for dropName), or the drop file's pieces are text's but for those
+// two.
 bool KeepsText(const std::map<std::string, std::string> &files, const std::string &dropName,
                const std::string &text);
 
