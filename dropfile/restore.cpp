@@ -65,9 +65,11 @@ static bool SwappedSaveFileIn() {
 
 // Finds the newest save file whose own drop file is there into SaveFileName
 // and that drop file into DropFileName: another node's save file, newer or
-// not, is no reason to give up this one's. Returns false when there is no
-// save file at all; with save files but none paired, reports that the drop
-// file is missing (status 2).
+// not, is no reason to give up this one's. A link under a save file's name
+// (symbolic, or a name of another file than the drop file) is no save file
+// and is left alone. Returns false when there is no save file at all; with
+// save files but none paired, reports that the drop file is missing
+// (status 2).
 static bool FindSaveFilePair() {
     char save[kNameCapacity], drop[kNameCapacity];
     bool any = false;
@@ -77,9 +79,11 @@ static bool FindSaveFilePair() {
     for (int place = 0;; ++place) {
         save[0] = 0;
         if (!FindMatchAt("DORINFO?.$$$", place, save)) break;
-        any = true;
         drop[0] = 0;
         FindOwnMatch("DORINFO?.DEF", drop, save);
+        // Another file's bytes would go into the drop file as its own.
+        if (!FileIsOwn(save, drop)) continue;
+        any = true;
         if (drop[0] == 0) continue;
         TextCopy(SaveFileName, kNameCapacity, save);
         TextCopy(DropFileName, kNameCapacity, drop);

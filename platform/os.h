@@ -185,6 +185,16 @@ SwapResult FileSwapIn(const char *from, const char *to, const char *also);
 // link or a second name (kFileReadOwn refuses it) or whose record is not
 // whole is no leftover of the program's and is deleted unread.
 
+// True where name is a file of the program's own as /I leaves its save
+// file: an ordinary file that is no link, of one name, or of two where the
+// other is also (the second name FileLink gave the drop file, which a run
+// cut off before its rewrite leaves beside it). False for a symbolic link,
+// or a file with any other name (one outside the directory, say), whose
+// bytes are no run's to read as its own. A host without links (DOS)
+// answers true. A look that fails answers true: the open that follows then
+// fails and says so.
+bool FileIsOwn(const char *name, const char *also);
+
 // True where FileSwapIn(from, to, also) can put a file in place of to as to
 // stands now: an ordinary file of one name, or of two where the second is
 // also. False where it would do nothing for to (DOS, always; a link; a file

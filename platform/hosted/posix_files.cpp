@@ -182,6 +182,17 @@ bool PosixFileCanSwapIn(const char *to, const char *also) {
     return SwapTarget(to, also) != kSwapUnable;
 }
 
+bool PosixFileIsOwn(const char *name, const char *also) {
+    char actual[256], other[256];
+    struct stat st, second;
+    if (!Resolve(name, actual, sizeof actual) || lstat(actual, &st) != 0) return true;
+    if (S_ISLNK(st.st_mode)) return false;
+    if (st.st_nlink == 1) return true;
+    // Its one other name must be also, in this directory.
+    return st.st_nlink == 2 && Resolve(also, other, sizeof other) && lstat(other, &second) == 0 &&
+           second.st_dev == st.st_dev && second.st_ino == st.st_ino;
+}
+
 SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     // Only the entry of exactly this name; a rename would part a link, or a
     // file of several names, from what it is.

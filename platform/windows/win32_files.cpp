@@ -194,6 +194,17 @@ bool FileCanSwapIn(const char *to, const char *also) {
     return SwapTarget(to, also) != kSwapUnable;
 }
 
+bool FileIsOwn(const char *name, const char *also) {
+    BY_HANDLE_FILE_INFORMATION info, other;
+    if (!EntryInformation(name, &info)) return true;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+    if (info.nNumberOfLinks == 1) return true;
+    // Its one other name must be also, in this directory.
+    return info.nNumberOfLinks == 2 && EntryInformation(also, &other) &&
+           other.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+           other.nFileIndexHigh == info.nFileIndexHigh && other.nFileIndexLow == info.nFileIndexLow;
+}
+
 SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
     // Only a file of one name takes its place: never a link, nor a name of
     // another file.
