@@ -150,14 +150,16 @@ SwapResult FileLink(const char *from, const char *to);
 // Puts the complete, committed file from (an ordinary, writable file of one
 // name, or nothing is done) in place of the existing file to,
 // in one step a crash cannot half-do, keeping to's directory entry: its
-// name as spelt, its permissions and owner. also (or 0) names a file that
+// name as spelt, its permissions and owner, and its date and time, which
+// from is given first (where the host refuses a time, from keeps its own).
+// also (or 0) names a file that
 // may be a second name of to (FileLink made it): the swap parts them, and
 // also keeps the old text. Where the host cannot do it for to (DOS, which
 // renames over nothing; a link, or a file with any other name, which a
 // rename would part from the rest) it does nothing and says so, and the
 // caller copies the text over to in place instead.
 // Crash: to holds its whole old text or its whole new text; from holds the
-// new text or is gone.
+// new text, with to's time or its own, or is gone.
 SwapResult FileSwapIn(const char *from, const char *to, const char *also);
 
 // A copy over to in place, where FileSwapIn cannot swap, goes through a
