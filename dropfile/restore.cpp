@@ -12,6 +12,8 @@
 // the code, so that /I then /O gives the line back as it was.
 static char SavedLine[kLineCapacity];
 static int savedLength;
+// Set once the saved line went where the drop file's line 10 was.
+static bool savedLinePut;
 
 static void InspectSavedCode() {
     for (int i = 0; i < LineLength; ++i)
@@ -25,6 +27,7 @@ static void InspectSavedCode() {
 
 // The saved line stands for the whole of the drop file's line 10.
 static bool WriteSavedLine(Stream *output) {
+    savedLinePut = true;
     StreamWrite(output, SavedLine, savedLength);
     // The saved line may lack its line end (the save file's last line, or
     // the front of a line longer than a piece, whose rest /I did not keep in
@@ -45,9 +48,16 @@ static bool WriteSavedLine(Stream *output) {
 static bool SwappedSaveFileIn() {
     SaveStream = OpenOrFail(SaveFileName, "rb", kOpenFailed);
     Stream *same = StreamCompareTo(SaveStream);
+    savedLinePut = false;
     CopyWithLineReplaced(DropStream, same, 10, WriteSavedLine);
     bool alike = StreamClose(same) == 0;
     CheckRead(SaveStream);
+    // A drop file without a line 10 (empty, or cut short) has no place for
+    // the code: restored, it would keep nothing of it, and the save file
+    // holds the only whole copy of the caller's text.
+    if (!savedLinePut)
+        ReportError(" ooops, the %s file has no line 10 - nothing restored!\r\n\a\n", DropFileName,
+                    kStatusFileFailure);
     if (alike && StreamCommit(SaveStream) != 0)
         ReportError(kNotUpdated, DropFileName, kStatusFileFailure);
     CloseOrFail(SaveStream, SaveFileName);

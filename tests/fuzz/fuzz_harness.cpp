@@ -196,6 +196,13 @@ std::vector<std::string> Replaced(const std::string &bytes, size_t k,
     return lines;
 }
 
+// True when the line loops reach a line number k (from 1) in bytes: the
+// empty line after the data counts as well.
+bool HasLine(const std::string &bytes, size_t k) {
+    size_t lines = Lines(bytes).size();
+    return k <= lines || (k == lines + 1 && CountsEmptyLineAfter(bytes));
+}
+
 char LineStart(const std::string &bytes, size_t k) {
     std::vector<std::string> lines = Lines(bytes);
     return k <= lines.size() ? lines[k - 1][0] : 0;
@@ -265,8 +272,11 @@ void CheckRun(int status) {
         Violation("a failed file step went unreported", status);
     if (status == 2) {
         unsigned kinds = FailureKinds(report.text);
-        bool refused = report.text.compare(0, 12, " ooops, the ") == 0 &&
-                       report.text.find(" holds no AVATAR code") != std::string::npos;
+        bool noLineTen = report.text.compare(0, 12, " ooops, the ") == 0 &&
+                         report.text.find(" has no line 10") != std::string::npos;
+        bool refused =
+            noLineTen || (report.text.compare(0, 12, " ooops, the ") == 0 &&
+                          report.text.find(" holds no AVATAR code") != std::string::npos);
         if (!report.found || report.colour != 12 || (kinds == 0 && !refused))
             Violation("status 2 without one of the file-failure lines", status);
         // A run that failed for a reason of its own closes its files on the
@@ -276,6 +286,12 @@ void CheckRun(int status) {
             (report.text.compare(0, 7, " ack - ") == 0 && !before.count("EXITINFO.BBS"));
         if (faultFired && !searchMayFail && (kinds & faultArmed) == 0 && !ownReason)
             Violation("the failure line names another step than the one that failed", status);
+        // /O refuses a drop file without a line 10, and keeps the save file.
+        std::string drop0, save0, saveNow;
+        if (noLineTen && (!fileOf(before, dropName, &drop0) || HasLine(drop0, 10) ||
+                          !fileOf(before, saveName, &save0) || !fileOf(after, saveName, &saveNow) ||
+                          saveNow != save0))
+            Violation("refused a line 10 that is there, or let the save file go", status);
     }
 
     const OptionFlagsRecord &f = OptionFlags;
@@ -339,6 +355,8 @@ void CheckRun(int status) {
             char code = LineStart(save0, 10);
             if (!hadSave || hasSave || (code != '3' && code != '2'))
                 Violation("restored without a save file holding a code", status);
+            if (!HasLine(drop0, 10))
+                Violation("restored into a drop file without a line 10: the code is lost", status);
             if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, SavedLineTen(save0)))
                 Violation("the restored drop file is not the old one with the saved line 10",
                           status);
