@@ -188,9 +188,8 @@ void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output), bool n
     // Known before a byte is written: a new text the host cannot swap in
     // whole goes in through a pending copy, which carries the record of the
     // text it goes over.
-    char save[kNameCapacity];
-    DeriveName(save, DropFileName, "$$$");
-    bool pending = newText && !FileCanSwapIn(DropFileName, save);
+    MakeSaveFileName();
+    bool pending = newText && !FileCanSwapIn(DropFileName, SaveFileName);
     pendingLength = -1;
     Stream *work = OpenOrFail(WorkFileName, "w", kCreateFailed);
     workMade = 'y';
@@ -304,9 +303,7 @@ void PutWorkFileInPlace() {
     // A save file /I made as a second name of the drop file keeps the old
     // text when the new one takes the drop file's name.
     if (pendingLength < 0) {
-        char save[kNameCapacity];
-        DeriveName(save, DropFileName, "$$$");
-        if (FileSwapIn(WorkFileName, DropFileName, save) != kSwapDone)
+        if (FileSwapIn(WorkFileName, DropFileName, SaveFileName) != kSwapDone)
             FailStep(kNotUpdated, DropFileName);
         workMade = saveMade = 'n';
         return;

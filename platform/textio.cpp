@@ -68,8 +68,6 @@ Stream *StreamOpen(const char *name, const char *mode) {
     Stream *stream = FreeSlot();
     if (stream == 0) return 0;
     const char kind = mode[0];
-    bool writing = kind == 'w' || kind == 'o';
-    bool binary = mode[1] == 'b' || mode[1] == 'o';
     FileMode fileMode = kind == 'r'   ? (mode[1] == 'o' ? kFileReadOwn : kFileRead)
                         : kind == 'w' ? kFileCreateOwn
                                       : kFileUpdate;
@@ -77,8 +75,8 @@ Stream *StreamOpen(const char *name, const char *mode) {
     if (handle < 0) return 0;
     stream->handle = handle;
     stream->inUse = true;
-    stream->writing = writing;
-    stream->text = !writing && !binary;
+    stream->writing = kind == 'w' || kind == 'o';
+    stream->text = !stream->writing && mode[1] != 'b' && mode[1] != 'o';
     stream->limit = -1;
     stream->keepEnds = kind == 'u' || mode[1] == 'k';
     stream->inPlace = kind == 'o';
@@ -140,28 +138,26 @@ static bool Refill(Stream *stream) {
     if (stream->start < stream->fill) return true;
     // Past a file held whole there is nothing more, and the bytes stay for
     // a rewind.
-    if (stream->whole) {
-        stream->pendingCr = false;
-        return false;
+    int got = 0;
+    if (!stream->whole) {
+        int want = EMU_STREAM_BUFFER;
+        if (stream->limit >= 0 && stream->limit - stream->at < want)
+            want = stream->limit > stream->at ? (int)(stream->limit - stream->at) : 0;
+        got = want > 0 ? FileRead(stream->handle, stream->buffer, want) : 0;
+        stream->start = 0;
+        stream->fill = got > 0 ? got : 0;
+        stream->at += stream->fill;
+        // A read that comes short ends the file.
+        stream->whole = stream->fromStart && got >= 0 && got < EMU_STREAM_BUFFER;
+        stream->fromStart = false;
+        if (got < 0) stream->failed = true;
     }
-    int want = EMU_STREAM_BUFFER;
-    if (stream->limit >= 0 && stream->limit - stream->at < want)
-        want = stream->limit > stream->at ? (int)(stream->limit - stream->at) : 0;
-    int got = want > 0 ? FileRead(stream->handle, stream->buffer, want) : 0;
-    stream->start = 0;
-    stream->fill = got > 0 ? got : 0;
-    stream->at += stream->fill;
-    // A read that comes short ends the file.
-    stream->whole = stream->fromStart && got >= 0 && got < EMU_STREAM_BUFFER;
-    stream->fromStart = false;
-    if (got < 0) stream->failed = true;
-    if (got <= 0) stream->pendingCr = false;
-    return got > 0;
+    if (got > 0) return true;
+    stream->pendingCr = false;
+    return false;
 }
 
 int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
-    const bool text = stream->text;
-    const bool keep = stream->keepEnds;
     char *put = buffer;
     char *const full = buffer + capacity - 1;
     while (put < full) {
@@ -186,10 +182,10 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
                 stream->crStored = false;
                 continue;
             }
-            if (text && c == '\r') {
+            if (stream->text && c == '\r') {
                 // Kept only where it ends a line; the LF decides, and it may
                 // be in the next block.
-                if (!keep) continue;
+                if (!stream->keepEnds) continue;
                 if (in == held) {
                     stream->pendingCr = true;
                 } else if (*in == '\n') {
@@ -198,7 +194,7 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
                 }
                 continue;
             }
-            if (text && c == 0x1A) {
+            if (stream->text && c == 0x1A) {
                 // Ctrl-Z ends the data for good: later reads find nothing either.
                 stream->atEnd = true;
                 pieceEnds = true;
@@ -345,7 +341,6 @@ void StreamCopyRest(Stream *input, Stream *output) {
         }
         const char *in = input->buffer + input->start;
         const char *const held = input->buffer + input->fill;
-        const bool text = input->text, keep = input->keepEnds;
         if (input->pendingCr) {
             input->pendingCr = false;
             if (*in == '\n') StreamWrite(output, "\r", 1);
@@ -353,18 +348,18 @@ void StreamCopyRest(Stream *input, Stream *output) {
         // In text mode Ctrl-Z ends the data, and a run of bytes that go as
         // they stand ends at a CR that goes: every CR, or with the line ends
         // kept one that no LF follows (the LF may start the next block).
-        const char *end = text ? Find(in, held, 0x1A) : held;
+        const char *end = input->text ? Find(in, held, 0x1A) : held;
         const char *run = in;
         // Most blocks of a drop file are whole lines, which go as one span.
-        if (keep && EndsStandAsTheyAre(in, end)) in = end;
-        while (text && in < end) {
+        if (input->keepEnds && EndsStandAsTheyAre(in, end)) in = end;
+        while (input->text && in < end) {
             const char *cr = Find(in, end, '\r');
             if (cr == end) break;
             in = cr + 1;
-            if (keep && in < end && *in == '\n') continue;
+            if (input->keepEnds && in < end && *in == '\n') continue;
             StreamWrite(output, run, (int)(cr - run));
             run = in;
-            if (keep && in == held) input->pendingCr = true;
+            if (input->keepEnds && in == held) input->pendingCr = true;
         }
         StreamWrite(output, run, (int)(end - run));
         if (end < held) {
