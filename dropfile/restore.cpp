@@ -32,7 +32,8 @@ static bool WriteSavedLine(Stream *output) {
     // The saved line may lack its line end (the save file's last line, or
     // the front of a line longer than a piece, whose rest /I did not keep in
     // the drop file, or whose LF came after its CR); the drop file's next
-    // line must not join it.
+    // line must not join it. It takes the end of the line it replaces: none
+    // where that is the drop file's last line and has none, as /I left it.
     if (savedLength > 0 && SavedLine[savedLength - 1] == '\r')
         StreamWrite(output, "\n", 1);
     else if (savedLength > 0 && SavedLine[savedLength - 1] != '\n')
@@ -44,7 +45,8 @@ static bool WriteSavedLine(Stream *output) {
 // byte for byte, what the restore would write (the door left the drop file
 // as /I made it), so once it is surely on the disk the host swaps it in.
 // False, with nothing changed and DropStream read from the start again,
-// where it differs or the host cannot swap it in.
+// where it differs or the host cannot swap it in. A drop file without a
+// line 10 is refused, both files left as they are (status 2).
 static bool SwappedSaveFileIn() {
     SaveStream = OpenOrFail(SaveFileName, "rb", kOpenFailed);
     Stream *same = StreamCompareTo(SaveStream);

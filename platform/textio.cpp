@@ -18,6 +18,7 @@ struct Stream {
     bool pendingCr; // keepEnds: a CR ended the block, the next byte decides
     bool crStored;  // keepEnds: the byte stored last was a kept CR
     bool crLf;      // the last line read whole ended in CR LF
+    bool leftOut;   // reading text: a byte of the file was not delivered
     bool keepTime;
     bool fromStart;              // reading: nothing read since the open or the rewind
     bool whole;                  // reading: the buffer holds the file from start to end
@@ -97,6 +98,7 @@ static bool StartOver(Stream *stream) {
     stream->pendingCr = false;
     stream->crStored = false;
     stream->crLf = true;
+    stream->leftOut = false;
     stream->start = 0;
     if (stream->whole) return false;
     stream->fill = 0;
@@ -133,7 +135,8 @@ const char *StreamLineEnd(const Stream *stream) {
     return stream->crLf ? "\r\n" : "\n";
 }
 
-// Refills the buffer once it is used up; false when no data is left.
+// Refills the buffer once it is used up; false when no data is left. A CR
+// that ended the last block ends the file, and no LF follows it.
 static bool Refill(Stream *stream) {
     if (stream->start < stream->fill) return true;
     // Past a file held whole there is nothing more, and the bytes stay for
@@ -153,8 +156,15 @@ static bool Refill(Stream *stream) {
         if (got < 0) stream->failed = true;
     }
     if (got > 0) return true;
+    if (stream->pendingCr) stream->leftOut = true;
     stream->pendingCr = false;
     return false;
+}
+
+// Once a Ctrl-Z has ended the data (start past it), the bytes of the file
+// after it, in the buffer or past it, are left out.
+static void NoteBytesAfterEnd(Stream *stream) {
+    if (stream->atEnd && Refill(stream)) stream->leftOut = true;
 }
 
 int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
@@ -171,8 +181,11 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
         const char *const held = stream->buffer + stream->fill;
         if (stream->pendingCr) {
             stream->pendingCr = false;
-            if (*in == '\n') *put++ = '\r';
             stream->crStored = *in == '\n';
+            if (stream->crStored)
+                *put++ = '\r';
+            else
+                stream->leftOut = true;
         }
         bool pieceEnds = false;
         while (in < held && put < full) {
@@ -191,6 +204,8 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
                 } else if (*in == '\n') {
                     *put++ = '\r';
                     stream->crStored = true;
+                } else {
+                    stream->leftOut = true;
                 }
                 continue;
             }
@@ -210,6 +225,7 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
             stream->crStored = false;
         }
         stream->start = (int)(in - stream->buffer);
+        NoteBytesAfterEnd(stream);
         if (pieceEnds) break;
     }
     int stored = (int)(put - buffer);
@@ -333,7 +349,7 @@ static bool EndsStandAsTheyAre(const char *from, const char *to) {
     return odd == 0;
 }
 
-void StreamCopyRest(Stream *input, Stream *output) {
+bool StreamCopyRest(Stream *input, Stream *output) {
     while (!input->atEnd) {
         if (!Refill(input)) {
             input->atEnd = true;
@@ -343,7 +359,10 @@ void StreamCopyRest(Stream *input, Stream *output) {
         const char *const held = input->buffer + input->fill;
         if (input->pendingCr) {
             input->pendingCr = false;
-            if (*in == '\n') StreamWrite(output, "\r", 1);
+            if (*in == '\n')
+                StreamWrite(output, "\r", 1);
+            else
+                input->leftOut = true;
         }
         // In text mode Ctrl-Z ends the data, and a run of bytes that go as
         // they stand ends at a CR that goes: every CR, or with the line ends
@@ -359,7 +378,12 @@ void StreamCopyRest(Stream *input, Stream *output) {
             if (input->keepEnds && in < end && *in == '\n') continue;
             StreamWrite(output, run, (int)(cr - run));
             run = in;
-            if (input->keepEnds && in == held) input->pendingCr = true;
+            // With the line ends kept, a CR goes only where no LF follows;
+            // the next block decides for one that ends this one.
+            if (input->keepEnds && in == held)
+                input->pendingCr = true;
+            else if (input->keepEnds)
+                input->leftOut = true;
         }
         StreamWrite(output, run, (int)(end - run));
         if (end < held) {
@@ -367,7 +391,9 @@ void StreamCopyRest(Stream *input, Stream *output) {
             ++end;
         }
         input->start = (int)(end - input->buffer);
+        NoteBytesAfterEnd(input);
     }
+    return input->leftOut;
 }
 
 bool StreamGetTime(const Stream *stream, FileTime *time) {
