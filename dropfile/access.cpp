@@ -35,6 +35,8 @@ static const char kNoDirectory[] = " ooops, couldn't read the directory!\r\n\a\n
 const char kDirectoryNotKept[] = " ooops, couldn't write the directory!\r\n\a\n";
 const char kNotUpdated[] = " ooops, could not update the %s file!\r\n\a\n";
 static const char kReadFailed[] = " ooops, couldn't read the %s file!\r\n\a\n";
+static const char kLeftOut[] =
+    " ooops, the %s file holds a stray CR or Ctrl-Z - left as it is!\r\n\a\n";
 static const char kWriteFailed[] = " ooops, couldn't write the %s file!\r\n\a\n";
 
 // Before a failure is reported, whatever the run made goes again.
@@ -188,9 +190,8 @@ void WriteWorkFile(Stream *input, int k, bool (*replace)(Stream *output), bool n
     // Known before a byte is written: a new text the host cannot swap in
     // whole goes in through a pending copy, which carries the record of the
     // text it goes over.
-    char save[kNameCapacity];
-    DeriveName(save, DropFileName, "$$$");
-    bool pending = newText && !FileCanSwapIn(DropFileName, save);
+    MakeSaveFileName();
+    bool pending = newText && !FileCanSwapIn(DropFileName, SaveFileName);
     pendingLength = -1;
     Stream *work = OpenOrFail(WorkFileName, "w", kCreateFailed);
     workMade = 'y';
@@ -304,9 +305,7 @@ void PutWorkFileInPlace() {
     // A save file /I made as a second name of the drop file keeps the old
     // text when the new one takes the drop file's name.
     if (pendingLength < 0) {
-        char save[kNameCapacity];
-        DeriveName(save, DropFileName, "$$$");
-        if (FileSwapIn(WorkFileName, DropFileName, save) != kSwapDone)
+        if (FileSwapIn(WorkFileName, DropFileName, SaveFileName) != kSwapDone)
             FailStep(kNotUpdated, DropFileName);
         workMade = saveMade = 'n';
         return;
@@ -414,8 +413,11 @@ static void PassPieces(Stream *input, Stream *output, int k, void (*inspect)(),
     // An inspection has seen all it looks at: what follows line k would be
     // read for nothing (a rewrite reads it, and any failure, again).
     if (output == 0) return;
-    StreamCopyRest(input, output);
+    bool leftOut = StreamCopyRest(input, output);
     CheckRead(input);
+    // A copy of the drop file gives back every byte but line k's: text mode
+    // would join lines at a CR that ends one, or drop what follows a Ctrl-Z.
+    if (leftOut && input == DropStream) FailStep(kLeftOut, DropFileName);
 }
 
 void InspectLines(Stream *input, int k, void (*inspect)()) {
@@ -427,6 +429,9 @@ void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(
 }
 
 void WriteLineEnd(Stream *input, Stream *output) {
+    // The line written in place of a last line without an end ends where the
+    // file does, as that one did.
+    if (LineLength > 0 && LineBuffer[LineLength - 1] != '\n' && StreamAtEnd(input)) return;
     const char *end = StreamLineEnd(input);
     StreamWrite(output, end, end[1] == 0 ? 1 : 2);
 }

@@ -158,12 +158,18 @@ void InspectLines(Stream *input, int k, void (*inspect)());
 // Copies input to output; replace gets the first piece of line k and writes
 // whatever stands for it. It returns false when that takes the place of the
 // whole line, true when it wrote the piece as it was, so that the rest of a
-// long line follows unchanged. Both streams stay open.
+// long line follows unchanged. Both streams stay open. A copy of the drop
+// file (DropStream) gives back every byte but line k's, or none: where text
+// mode leaves a byte out (a CR that no LF follows, the bytes after a Ctrl-Z
+// that is not the file's last), the copy is refused, what the run made is
+// taken back, and the run ends with 2, the file left as it is.
 void CopyWithLineReplaced(Stream *input, Stream *output, int k, bool (*replace)(Stream *output));
 
 // Writes the end the line in LineBuffer has, or where the piece holds none
-// (the front of a long line, or a last line without one) the end of the
-// line before it, so that a line written anew ends as the file's lines do.
+// (the front of a long line) the end of the line before it, so that a line
+// written anew in its place ends as the file's lines do; nothing where the
+// piece is the file's last line and ends without one, which the new line
+// then ends without as well.
 void WriteLineEnd(Stream *input, Stream *output);
 
 // The emulation name of a code character, for messages and the display.

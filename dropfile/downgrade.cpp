@@ -4,6 +4,7 @@
 #include "dropfile/operations.h"
 #include "frame/options.h"
 #include "frame/report.h"
+#include "platform/os.h"
 #include "platform/textio.h"
 
 static void ReportChange(const char *from, const char *to) {
@@ -77,10 +78,11 @@ static bool WriteSavedCodeLowered(Stream *output) {
 
 // With nothing to lower, a save file that holds this drop file's original
 // (a downgrade of it gives this very drop file) stays for /O; any other one
-// is of an earlier caller and goes.
+// is of an earlier caller and goes, and so does a link under its name,
+// which is never read.
 static void KeepOrDropSaveFile() {
     bool original = false, there = FileIsThere(SaveFileName);
-    if (there) {
+    if (there && FileIsOwn(SaveFileName, DropFileName)) {
         // The drop file's bytes as they are: one /I wrote holds nothing a
         // copy would change.
         CloseOrFail(DropStream, DropFileName);

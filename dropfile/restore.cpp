@@ -12,6 +12,8 @@
 // the code, so that /I then /O gives the line back as it was.
 static char SavedLine[kLineCapacity];
 static int savedLength;
+// Set once the saved line went where the drop file's line 10 was.
+static bool savedLinePut;
 
 static void InspectSavedCode() {
     for (int i = 0; i < LineLength; ++i)
@@ -25,11 +27,13 @@ static void InspectSavedCode() {
 
 // The saved line stands for the whole of the drop file's line 10.
 static bool WriteSavedLine(Stream *output) {
+    savedLinePut = true;
     StreamWrite(output, SavedLine, savedLength);
     // The saved line may lack its line end (the save file's last line, or
     // the front of a line longer than a piece, whose rest /I did not keep in
     // the drop file, or whose LF came after its CR); the drop file's next
-    // line must not join it.
+    // line must not join it. It takes the end of the line it replaces: none
+    // where that is the drop file's last line and has none, as /I left it.
     if (savedLength > 0 && SavedLine[savedLength - 1] == '\r')
         StreamWrite(output, "\n", 1);
     else if (savedLength > 0 && SavedLine[savedLength - 1] != '\n')
@@ -41,13 +45,21 @@ static bool WriteSavedLine(Stream *output) {
 // byte for byte, what the restore would write (the door left the drop file
 // as /I made it), so once it is surely on the disk the host swaps it in.
 // False, with nothing changed and DropStream read from the start again,
-// where it differs or the host cannot swap it in.
+// where it differs or the host cannot swap it in. A drop file without a
+// line 10 is refused, both files left as they are (status 2).
 static bool SwappedSaveFileIn() {
     SaveStream = OpenOrFail(SaveFileName, "rb", kOpenFailed);
     Stream *same = StreamCompareTo(SaveStream);
+    savedLinePut = false;
     CopyWithLineReplaced(DropStream, same, 10, WriteSavedLine);
     bool alike = StreamClose(same) == 0;
     CheckRead(SaveStream);
+    // A drop file without a line 10 (empty, or cut short) has no place for
+    // the code: restored, it would keep nothing of it, and the save file
+    // holds the only whole copy of the caller's text.
+    if (!savedLinePut)
+        ReportError(" ooops, the %s file has no line 10 - nothing restored!\r\n\a\n", DropFileName,
+                    kStatusFileFailure);
     if (alike && StreamCommit(SaveStream) != 0)
         ReportError(kNotUpdated, DropFileName, kStatusFileFailure);
     CloseOrFail(SaveStream, SaveFileName);
@@ -65,9 +77,11 @@ static bool SwappedSaveFileIn() {
 
 // Finds the newest save file whose own drop file is there into SaveFileName
 // and that drop file into DropFileName: another node's save file, newer or
-// not, is no reason to give up this one's. Returns false when there is no
-// save file at all; with save files but none paired, reports that the drop
-// file is missing (status 2).
+// not, is no reason to give up this one's. A link under a save file's name
+// (symbolic, or a name of another file than the drop file) is no save file
+// and is left alone. Returns false when there is no save file at all; with
+// save files but none paired, reports that the drop file is missing
+// (status 2).
 static bool FindSaveFilePair() {
     char save[kNameCapacity], drop[kNameCapacity];
     bool any = false;
@@ -77,9 +91,11 @@ static bool FindSaveFilePair() {
     for (int place = 0;; ++place) {
         save[0] = 0;
         if (!FindMatchAt("DORINFO?.$$$", place, save)) break;
-        any = true;
         drop[0] = 0;
         FindOwnMatch("DORINFO?.DEF", drop, save);
+        // Another file's bytes would go into the drop file as its own.
+        if (!FileIsOwn(save, drop)) continue;
+        any = true;
         if (drop[0] == 0) continue;
         TextCopy(SaveFileName, kNameCapacity, save);
         TextCopy(DropFileName, kNameCapacity, drop);

@@ -186,7 +186,9 @@ SwapResult FileLink(const char *from, const char *to);
 // Puts the complete, committed file from (an ordinary, writable file of one
 // name, or nothing is done) in place of the existing file to,
 // in one step a crash cannot half-do, keeping to's directory entry: its
-// name as spelt, its permissions and owner. also (or 0) names a file that
+// name as spelt, its permissions and owner, and its date and time, which
+// from is given first (where the host refuses a time, from keeps its own).
+// also (or 0) names a file that
 // may be a second name of to (FileLink made it): the swap parts them, and
 // also keeps the old text. Where the host cannot do it for to (DOS, which
 // renames over nothing; a link, or a file with any other name, which a
@@ -195,7 +197,7 @@ SwapResult FileLink(const char *from, const char *to);
 // Where from was a second name of to that the host showed as a file of its
 // own (sshfs), the rename does nothing and from is removed after it.
 // Crash: to holds its whole old text or its whole new text; from holds the
-// new text or is gone.
+// new text, with to's time or its own, or is gone.
 SwapResult FileSwapIn(const char *from, const char *to, const char *also);
 
 // A copy over to in place, where FileSwapIn cannot swap, goes through a
@@ -222,6 +224,16 @@ SwapResult FileSwapIn(const char *from, const char *to, const char *also);
 // interrupted run was making of those very bytes. A pending file that is a
 // link or a second name (kFileReadOwn refuses it) or whose record is not
 // whole is no leftover of the program's and is deleted unread.
+
+// True where name is a file of the program's own as /I leaves its save
+// file: an ordinary file that is no link, of one name, or of two where the
+// other is also (the second name FileLink gave the drop file, which a run
+// cut off before its rewrite leaves beside it). False for a symbolic link,
+// or a file with any other name (one outside the directory, say), whose
+// bytes are no run's to read as its own. A host without links (DOS)
+// answers true. A look that fails answers true: the open that follows then
+// fails and says so.
+bool FileIsOwn(const char *name, const char *also);
 
 // True where FileSwapIn(from, to, also) can put a file in place of to as to
 // stands now: an ordinary file of one name, or of two where the second is

@@ -18,6 +18,7 @@ struct Stream {
     bool pendingCr; // keepEnds: a CR ended the block, the next byte decides
     bool crStored;  // keepEnds: the byte stored last was a kept CR
     bool crLf;      // the last line read whole ended in CR LF
+    bool leftOut;   // reading text: a byte of the file was not delivered
     bool keepTime;
     bool fromStart;              // reading: nothing read since the open or the rewind
     bool whole;                  // reading: the buffer holds the file from start to end
@@ -68,8 +69,6 @@ Stream *StreamOpen(const char *name, const char *mode) {
     Stream *stream = FreeSlot();
     if (stream == 0) return 0;
     const char kind = mode[0];
-    bool writing = kind == 'w' || kind == 'o';
-    bool binary = mode[1] == 'b' || mode[1] == 'o';
     FileMode fileMode = kind == 'r'   ? (mode[1] == 'o' ? kFileReadOwn : kFileRead)
                         : kind == 'w' ? kFileCreateOwn
                                       : kFileUpdate;
@@ -77,8 +76,8 @@ Stream *StreamOpen(const char *name, const char *mode) {
     if (handle < 0) return 0;
     stream->handle = handle;
     stream->inUse = true;
-    stream->writing = writing;
-    stream->text = !writing && !binary;
+    stream->writing = kind == 'w' || kind == 'o';
+    stream->text = !stream->writing && mode[1] != 'b' && mode[1] != 'o';
     stream->limit = -1;
     stream->keepEnds = kind == 'u' || mode[1] == 'k';
     stream->inPlace = kind == 'o';
@@ -99,6 +98,7 @@ static bool StartOver(Stream *stream) {
     stream->pendingCr = false;
     stream->crStored = false;
     stream->crLf = true;
+    stream->leftOut = false;
     stream->start = 0;
     if (stream->whole) return false;
     stream->fill = 0;
@@ -135,44 +135,51 @@ const char *StreamLineEnd(const Stream *stream) {
     return stream->crLf ? "\r\n" : "\n";
 }
 
-// Refills the buffer once it is used up; false when no data is left.
+// Refills the buffer once it is used up; false when no data is left. A CR
+// that ended the last block ends the file, and no LF follows it.
 static bool Refill(Stream *stream) {
     if (stream->start < stream->fill) return true;
     // Past a file held whole there is nothing more, and the bytes stay for
     // a rewind.
-    if (stream->whole) {
-        stream->pendingCr = false;
-        return false;
+    int got = 0;
+    if (!stream->whole) {
+        int want = EMU_STREAM_BUFFER;
+        if (stream->limit >= 0 && stream->limit - stream->at < want)
+            want = stream->limit > stream->at ? (int)(stream->limit - stream->at) : 0;
+        // A read may come short anywhere: the block is read until it is full
+        // or the data ends, at a read of nothing or where the file's length
+        // at the open says (which spares that read; no end is known where it
+        // is -1).
+        const long toEnd = FileLengthAtOpen(stream->handle) - stream->at;
+        int part = 0;
+        while (got < want && got != toEnd &&
+               (part = FileRead(stream->handle, stream->buffer + got, want - got)) > 0)
+            got += part;
+        // A failed read leaves nothing of the block.
+        if (part < 0) {
+            got = 0;
+            stream->failed = true;
+        }
+        stream->start = 0;
+        stream->fill = got;
+        stream->at += got;
+        // A block that is not full ends the data.
+        stream->whole = stream->fromStart && part >= 0 && got < EMU_STREAM_BUFFER;
+        stream->fromStart = false;
     }
-    int want = EMU_STREAM_BUFFER;
-    if (stream->limit >= 0 && stream->limit - stream->at < want)
-        want = stream->limit > stream->at ? (int)(stream->limit - stream->at) : 0;
-    // A read may come short anywhere: the block is read until it is full or
-    // the data ends, at a read of nothing or where the file's length at the
-    // open says (which spares that read; no end is known where it is -1).
-    const long toEnd = FileLengthAtOpen(stream->handle) - stream->at;
-    int got = 0, part = 0;
-    while (got < want && got != toEnd &&
-           (part = FileRead(stream->handle, stream->buffer + got, want - got)) > 0)
-        got += part;
-    // A failed read leaves nothing of the block.
-    if (part < 0) {
-        got = 0;
-        stream->failed = true;
-    }
-    stream->start = 0;
-    stream->fill = got;
-    stream->at += got;
-    // A block that is not full ends the data.
-    stream->whole = stream->fromStart && part >= 0 && got < EMU_STREAM_BUFFER;
-    stream->fromStart = false;
-    if (got == 0) stream->pendingCr = false;
-    return got > 0;
+    if (got > 0) return true;
+    if (stream->pendingCr) stream->leftOut = true;
+    stream->pendingCr = false;
+    return false;
+}
+
+// Once a Ctrl-Z has ended the data (start past it), the bytes of the file
+// after it, in the buffer or past it, are left out.
+static void NoteBytesAfterEnd(Stream *stream) {
+    if (stream->atEnd && Refill(stream)) stream->leftOut = true;
 }
 
 int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
-    const bool text = stream->text;
-    const bool keep = stream->keepEnds;
     char *put = buffer;
     char *const full = buffer + capacity - 1;
     while (put < full) {
@@ -186,8 +193,11 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
         const char *const held = stream->buffer + stream->fill;
         if (stream->pendingCr) {
             stream->pendingCr = false;
-            if (*in == '\n') *put++ = '\r';
             stream->crStored = *in == '\n';
+            if (stream->crStored)
+                *put++ = '\r';
+            else
+                stream->leftOut = true;
         }
         bool pieceEnds = false;
         while (in < held && put < full) {
@@ -197,19 +207,21 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
                 stream->crStored = false;
                 continue;
             }
-            if (text && c == '\r') {
+            if (stream->text && c == '\r') {
                 // Kept only where it ends a line; the LF decides, and it may
                 // be in the next block.
-                if (!keep) continue;
+                if (!stream->keepEnds) continue;
                 if (in == held) {
                     stream->pendingCr = true;
                 } else if (*in == '\n') {
                     *put++ = '\r';
                     stream->crStored = true;
+                } else {
+                    stream->leftOut = true;
                 }
                 continue;
             }
-            if (text && c == 0x1A) {
+            if (stream->text && c == 0x1A) {
                 // Ctrl-Z ends the data for good: later reads find nothing either.
                 stream->atEnd = true;
                 pieceEnds = true;
@@ -225,6 +237,7 @@ int StreamReadPiece(Stream *stream, char *buffer, int capacity) {
             stream->crStored = false;
         }
         stream->start = (int)(in - stream->buffer);
+        NoteBytesAfterEnd(stream);
         if (pieceEnds) break;
     }
     int stored = (int)(put - buffer);
@@ -348,7 +361,7 @@ static bool EndsStandAsTheyAre(const char *from, const char *to) {
     return odd == 0;
 }
 
-void StreamCopyRest(Stream *input, Stream *output) {
+bool StreamCopyRest(Stream *input, Stream *output) {
     while (!input->atEnd) {
         if (!Refill(input)) {
             input->atEnd = true;
@@ -356,26 +369,33 @@ void StreamCopyRest(Stream *input, Stream *output) {
         }
         const char *in = input->buffer + input->start;
         const char *const held = input->buffer + input->fill;
-        const bool text = input->text, keep = input->keepEnds;
         if (input->pendingCr) {
             input->pendingCr = false;
-            if (*in == '\n') StreamWrite(output, "\r", 1);
+            if (*in == '\n')
+                StreamWrite(output, "\r", 1);
+            else
+                input->leftOut = true;
         }
         // In text mode Ctrl-Z ends the data, and a run of bytes that go as
         // they stand ends at a CR that goes: every CR, or with the line ends
         // kept one that no LF follows (the LF may start the next block).
-        const char *end = text ? Find(in, held, 0x1A) : held;
+        const char *end = input->text ? Find(in, held, 0x1A) : held;
         const char *run = in;
         // Most blocks of a drop file are whole lines, which go as one span.
-        if (keep && EndsStandAsTheyAre(in, end)) in = end;
-        while (text && in < end) {
+        if (input->keepEnds && EndsStandAsTheyAre(in, end)) in = end;
+        while (input->text && in < end) {
             const char *cr = Find(in, end, '\r');
             if (cr == end) break;
             in = cr + 1;
-            if (keep && in < end && *in == '\n') continue;
+            if (input->keepEnds && in < end && *in == '\n') continue;
             StreamWrite(output, run, (int)(cr - run));
             run = in;
-            if (keep && in == held) input->pendingCr = true;
+            // With the line ends kept, a CR goes only where no LF follows;
+            // the next block decides for one that ends this one.
+            if (input->keepEnds && in == held)
+                input->pendingCr = true;
+            else if (input->keepEnds)
+                input->leftOut = true;
         }
         StreamWrite(output, run, (int)(end - run));
         if (end < held) {
@@ -383,7 +403,9 @@ void StreamCopyRest(Stream *input, Stream *output) {
             ++end;
         }
         input->start = (int)(end - input->buffer);
+        NoteBytesAfterEnd(input);
     }
+    return input->leftOut;
 }
 
 bool StreamGetTime(const Stream *stream, FileTime *time) {

@@ -43,8 +43,12 @@ void StreamWrite(Stream *stream, const char *data, int length);
 
 // Copies the rest of input's data to output with the rules of
 // StreamReadPiece: the bytes are those a piece-by-piece copy writes, and the
-// end indicator is set the same way.
-void StreamCopyRest(Stream *input, Stream *output);
+// end indicator is set the same way. Returns true where a text read of
+// input, since its open or its rewind, has not delivered a byte of the
+// file: with the line ends kept, a CR that no LF follows; in either text
+// mode, the bytes after the Ctrl-Z that ended the data (a Ctrl-Z that is
+// the file's last byte leaves nothing out).
+bool StreamCopyRest(Stream *input, Stream *output);
 
 // Moves a reading stream to offset bytes from the start of its file; reads
 // go on from there. A failure shows as a failed read (StreamFailed).

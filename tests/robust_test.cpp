@@ -136,8 +136,8 @@ struct OddCase {
 };
 
 std::vector<OddCase> OddCases() {
-    const std::string ra1 = Fixture("ra1.def"), ra3 = Fixture("ra3.def"),
-                      ra3R = Fixture("ra3-R.def");
+    const std::string ra0 = Fixture("ra0.def"), ra1 = Fixture("ra1.def"), ra2 = Fixture("ra2.def"),
+                      ra3 = Fixture("ra3.def"), ra3R = Fixture("ra3-R.def");
     const std::string ef = Fixture("exitinfo-ef.bbs");
     const std::string big = MegabyteLine();
     const char *kNoDrop = " darn, couldn't find a DORINFO1.DEF file!";
@@ -270,13 +270,6 @@ std::vector<OddCase> OddCases() {
          3,
          " changing DORINFO1.DEF to support Error Free",
          {File("DORINFO1.DEF", ra3R), File("EXITINFO.BBS", ef)}},
-        {"link-as-save-restore",
-         {"/O"},
-         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
-          Symlink("DORINFO1.$$$", "VICTIM.TXT")},
-         3,
-         " changing DORINFO1.DEF from ANSI",
-         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra3)}},
         {"hard-link-as-save-downgrade",
          {"/I"},
          {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra1),
@@ -284,13 +277,63 @@ std::vector<OddCase> OddCases() {
          0,
          " changing DORINFO1.DEF from ANSI/AVATAR",
          {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra1), File("DORINFO1.$$$", ra3)}},
+        // A save file is read only where it is the program's own: a link
+        // under its name, to the original or not, is no save file. /O
+        // leaves it alone as if there were none; /I with nothing to lower
+        // takes the name away unread.
+        {"link-as-save-restore",
+         {"/O"},
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          Symlink("DORINFO1.$$$", "VICTIM.TXT")},
+         0,
+         kNoSave,
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          Symlink("DORINFO1.$$$", "VICTIM.TXT")}},
         {"hard-link-as-save-restore",
          {"/O"},
          {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
           HardLink("DORINFO1.$$$", "VICTIM.TXT")},
+         0,
+         kNoSave,
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          HardLink("DORINFO1.$$$", "VICTIM.TXT")}},
+        {"link-as-save-beside-own-restore",
+         {"/O"},
+         {File("DORINFO1.DEF", ra0), File("DORINFO1.$$$", ra2), File("DORINFO2.DEF", ra1),
+          File("VICTIM.TXT", ra3), Symlink("DORINFO2.$$$", "VICTIM.TXT")},
+         3,
+         " changing DORINFO1.DEF from ASCII/TTY",
+         {File("DORINFO1.DEF", ra2), File("DORINFO2.DEF", ra1), File("VICTIM.TXT", ra3),
+          Symlink("DORINFO2.$$$", "VICTIM.TXT")}},
+        {"link-as-save-without-drop-restore",
+         {"/O"},
+         {File("VICTIM.TXT", ra3), Symlink("DORINFO1.$$$", "VICTIM.TXT")},
+         0,
+         kNoSave,
+         {File("VICTIM.TXT", ra3), Symlink("DORINFO1.$$$", "VICTIM.TXT")}},
+        {"link-as-save-second-downgrade",
+         {"/I"},
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          Symlink("DORINFO1.$$$", "VICTIM.TXT")},
+         3,
+         " current emulation is ANSI - no change needed",
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3)}},
+        {"hard-link-as-save-second-downgrade",
+         {"/I"},
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3),
+          HardLink("DORINFO1.$$$", "VICTIM.TXT")},
+         3,
+         " current emulation is ANSI - no change needed",
+         {File("DORINFO1.DEF", ra1), File("VICTIM.TXT", ra3)}},
+        // The one second name a save file may have is the drop file itself:
+        // an /I cut off before its rewrite leaves them so, and /O puts the
+        // code back as it would.
+        {"drop-file-as-save-restore",
+         {"/O"},
+         {File("DORINFO1.DEF", ra3), HardLink("DORINFO1.$$$", "DORINFO1.DEF")},
          3,
          " changing DORINFO1.DEF from ANSI",
-         {File("DORINFO1.DEF", ra3), File("VICTIM.TXT", ra3)}},
+         {File("DORINFO1.DEF", ra3)}},
         // The drop file itself may be a link to the real one.
         {"link-as-drop-downgrade",
          {"/I"},

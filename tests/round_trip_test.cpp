@@ -1,6 +1,7 @@
 // Switches that undo each other: /I then /O, and /R then /R-, give the drop
-// file back as text mode reads it, byte for byte, whatever line 10 holds
-// after its code and however long line 5's parts are within the limit.
+// file back byte for byte, whatever line 10 holds after its code, however
+// long line 5's parts are within the limit, and whether the last line has
+// its line end or not.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -51,6 +52,7 @@ std::vector<RoundTrip> RoundTrips() {
         {"code-text", "/I", "/O", WithLine(10, "2xyz")},
         // The longest line 10 that comes back whole: one piece with its LF.
         {"code-long-line", "/I", "/O", WithLine(10, "3" + std::string(97, 'X'))},
+        {"code-last-without-line-end", "/I", "/O", FixtureBytes("ten-3-nolf.def")},
         {"marker", "/R", "/R-", FixtureBytes("ra3.def")},
         {"marker-tail-at-limit", "/R", "/R-", WithLine(5, "D,1234567890123456789")},
         {"marker-both-at-limit", "/R", "/R-",
@@ -72,10 +74,10 @@ TEST_P(RoundTripTest, GivesTheDropFileBack) {
     host.order = kListSorted;
     RunResult first = RunProgramIn({c.first}, host, work, dir.path());
     ASSERT_EQ(c.first == "/I" ? 0 : 3, first.status) << LastReportLine(first.screen).text;
-    ASSERT_NE(CopyForm(c.drop), ReadFileBytes(work + "/DORINFO1.DEF")) << "nothing changed";
+    ASSERT_NE(c.drop, ReadFileBytes(work + "/DORINFO1.DEF")) << "nothing changed";
     RunResult second = RunProgramIn({c.second}, host, work, dir.path());
     EXPECT_EQ(3, second.status) << LastReportLine(second.screen).text;
-    EXPECT_EQ(Escape(CopyForm(c.drop)), Escape(ReadFileBytes(work + "/DORINFO1.DEF")));
+    EXPECT_EQ(Escape(c.drop), Escape(ReadFileBytes(work + "/DORINFO1.DEF")));
     struct stat st;
     EXPECT_NE(0, stat((work + "/DORINFO1.$$$").c_str(), &st)) << "the save file is left";
 }

@@ -322,6 +322,11 @@ bool FileCanSwapIn(const char *, const char *) {
     return false;
 }
 
+bool FileIsOwn(const char *, const char *) {
+    // DOS has no links: every file is of one name.
+    return true;
+}
+
 bool FileInPlaceKeepsTime() {
     // The time set goes into the entry that the close writes; until then the
     // entry on the disk holds the old one.

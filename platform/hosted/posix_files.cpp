@@ -249,9 +249,10 @@ SwapResult PosixFileLink(const char *from, const char *to) {
 
 // Whether the entry to is one a rename may replace: an ordinary writable
 // file of one name, or of two where the second is also. kSwapUnable where a
-// rename would part it from its other names or from a link's target.
-static SwapResult SwapTarget(const char *to, const char *also) {
-    struct stat st, other;
+// rename would part it from its other names or from a link's target. What
+// the entry holds goes to st.
+static SwapResult SwapTarget(const char *to, const char *also, struct stat &st) {
+    struct stat other;
     if (lstat(to, &st) != 0) return kSwapFailed;
     if (S_ISLNK(st.st_mode)) return kSwapUnable;
     if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return kSwapFailed;
@@ -264,7 +265,19 @@ static SwapResult SwapTarget(const char *to, const char *also) {
 }
 
 bool PosixFileCanSwapIn(const char *to, const char *also) {
-    return SwapTarget(to, also) != kSwapUnable;
+    struct stat st;
+    return SwapTarget(to, also, st) != kSwapUnable;
+}
+
+bool PosixFileIsOwn(const char *name, const char *also) {
+    char actual[256], other[256];
+    struct stat st, second;
+    if (!Resolve(name, actual, sizeof actual) || lstat(actual, &st) != 0) return true;
+    if (S_ISLNK(st.st_mode)) return false;
+    if (st.st_nlink == 1) return true;
+    // Its one other name must be also, in this directory.
+    return st.st_nlink == 2 && Resolve(also, other, sizeof other) && lstat(other, &second) == 0 &&
+           second.st_dev == st.st_dev && second.st_ino == st.st_ino;
 }
 
 SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
@@ -278,8 +291,13 @@ SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also) {
     if (lstat(from, &other) != 0) return kSwapFailed;
     // A read-only file would leave the drop file read-only in its place.
     if (!S_ISREG(other.st_mode) || other.st_nlink != 1 || IsReadOnly(other)) return kSwapUnable;
-    SwapResult target = SwapTarget(to, also);
+    struct stat st;
+    SwapResult target = SwapTarget(to, also, st);
     if (target != kSwapDone) return target;
+    // The drop file's date and time stay with its entry: the file that takes
+    // its place takes them first (a refused time is no failure).
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (utimensat(AT_FDCWD, from, times, AT_SYMLINK_NOFOLLOW) == 0) ListingChanged(from);
     if (Rename(from, to) != 0) return kSwapFailed;
     ListingRenamed(from, to);
     if (TakeSourceLeft(from, to) != 0) return kSwapFailed;

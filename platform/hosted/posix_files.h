@@ -22,6 +22,7 @@ int PosixFileSyncDirectory();
 SwapResult PosixFileLink(const char *from, const char *to);
 SwapResult PosixFileSwapIn(const char *from, const char *to, const char *also);
 bool PosixFileCanSwapIn(const char *to, const char *also);
+bool PosixFileIsOwn(const char *name, const char *also);
 int PosixFileDelete(const char *name);
 int PosixFileRename(const char *from, const char *to);
 // The modification time, its timespec kept in the FileTime's words.

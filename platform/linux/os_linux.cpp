@@ -269,6 +269,10 @@ bool FileCanSwapIn(const char *to, const char *also) {
     return PosixFileCanSwapIn(to, also);
 }
 
+bool FileIsOwn(const char *name, const char *also) {
+    return PosixFileIsOwn(name, also);
+}
+
 int FileSyncDirectory() {
     return PosixFileSyncDirectory();
 }

@@ -291,6 +291,10 @@ bool FileCanSwapIn(const char *to, const char *also) {
     return !TestHost.swapUnable && PosixFileCanSwapIn(to, also);
 }
 
+bool FileIsOwn(const char *name, const char *also) {
+    return PosixFileIsOwn(name, also);
+}
+
 int FileSyncDirectory() {
     return Fails(kStepCommit, TestHost.faultFile == 0) ? -1 : PosixFileSyncDirectory();
 }

@@ -202,6 +202,17 @@ bool FileCanSwapIn(const char *to, const char *also) {
     return SwapTarget(to, also) != kSwapUnable;
 }
 
+bool FileIsOwn(const char *name, const char *also) {
+    BY_HANDLE_FILE_INFORMATION info, other;
+    if (!EntryInformation(name, &info)) return true;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+    if (info.nNumberOfLinks == 1) return true;
+    // Its one other name must be also, in this directory.
+    return info.nNumberOfLinks == 2 && EntryInformation(also, &other) &&
+           other.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+           other.nFileIndexHigh == info.nFileIndexHigh && other.nFileIndexLow == info.nFileIndexLow;
+}
+
 SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
     // Only a file of one name takes its place: never a link, nor a name of
     // another file.
@@ -210,8 +221,17 @@ SwapResult FileSwapIn(const char *from, const char *to, const char *also) {
         (other.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0 ||
         other.nNumberOfLinks != 1)
         return kSwapUnable;
+    BY_HANDLE_FILE_INFORMATION entry;
     SwapResult target = SwapTarget(to, also);
-    if (target != kSwapDone) return target;
+    if (target != kSwapDone || !EntryInformation(to, &entry)) return target;
+    // The drop file's date and time stay with its entry: the file that takes
+    // its place takes them first (a refused time is no failure).
+    HANDLE file = CreateFileA(from, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE, 0,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, 0);
+    if (file != INVALID_HANDLE_VALUE) {
+        SetFileTime(file, 0, 0, &entry.ftLastWriteTime);
+        CloseHandle(file);
+    }
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? kSwapDone
                                                                                      : kSwapFailed;
 }

@@ -210,18 +210,45 @@ std::vector<std::string> Replaced(const std::string &bytes, size_t k,
     return lines;
 }
 
+// True when the line loops reach a line number k (from 1) in bytes: the
+// empty line after the data counts as well.
+bool HasLine(const std::string &bytes, size_t k) {
+    size_t lines = Lines(bytes).size();
+    return k <= lines || (k == lines + 1 && CountsEmptyLineAfter(bytes));
+}
+
 char LineStart(const std::string &bytes, size_t k) {
     std::vector<std::string> lines = Lines(bytes);
     return k <= lines.size() ? lines[k - 1][0] : 0;
 }
 
-// The line /O writes for line 10: the first piece of the save file's line 10
-// as it is, with a line end added when it lacks one.
-std::string SavedLineTen(const std::string &save) {
+// True when line 10 of bytes is its last line, has no line end and fits a
+// piece: a line written in its place ends without one as well.
+bool EndsWithoutLineEnd(const std::string &bytes) {
+    std::vector<std::string> lines = Lines(bytes);
+    return lines.size() == 10 && lines[9].back() != '\n' && lines[9].size() < 99;
+}
+
+// Line 10 as /I writes it in place of bytes's line 10: the lowered code.
+std::string LoweredLineTen(char code, const std::string &bytes) {
+    return std::string(1, code == '3' ? '1' : '0') + (EndsWithoutLineEnd(bytes) ? "" : "\n");
+}
+
+// The line /O writes for line 10 of drop: the first piece of the save
+// file's line 10 as it is, with a line end added when it lacks one, unless
+// it replaces a last line without one.
+std::string SavedLineTen(const std::string &save, const std::string &drop) {
     std::vector<std::string> lines = Lines(save);
     std::string line = lines.size() >= 10 ? lines[9].substr(0, 99) : "";
-    if (!line.empty() && line.back() != '\n') line += '\n';
+    if (!line.empty() && line.back() != '\n' && !EndsWithoutLineEnd(drop)) line += '\n';
     return line;
+}
+
+// True when text mode would leave a byte of the drop file out of a rewrite:
+// a CR that no LF follows, or anything after a Ctrl-Z but the file's last.
+bool LeavesOut(const std::string &bytes) {
+    bool lastCtrlZ = !bytes.empty() && bytes.back() == '\x1a';
+    return CopyForm(bytes) != bytes.substr(0, bytes.size() - (lastCtrlZ ? 1 : 0));
 }
 
 // Line 5 as /R or /R- may leave it: unchanged, or with the marker put in or
@@ -295,8 +322,13 @@ void CheckRun(int status) {
         Violation("a failed file step went unreported", status);
     if (status == 2) {
         unsigned kinds = FailureKinds(report.text);
-        bool refused = report.text.compare(0, 12, " ooops, the ") == 0 &&
-                       report.text.find(" holds no AVATAR code") != std::string::npos;
+        bool noLineTen = report.text.compare(0, 12, " ooops, the ") == 0 &&
+                         report.text.find(" has no line 10") != std::string::npos;
+        bool leftOut = report.text.compare(0, 12, " ooops, the ") == 0 &&
+                       report.text.find(" holds a stray CR or Ctrl-Z") != std::string::npos;
+        bool refused = noLineTen || leftOut ||
+                       (report.text.compare(0, 12, " ooops, the ") == 0 &&
+                        report.text.find(" holds no AVATAR code") != std::string::npos);
         if (!report.found || report.colour != 12 || (kinds == 0 && !refused))
             Violation("status 2 without one of the file-failure lines", status);
         // A run that failed for a reason of its own closes its files on the
@@ -306,6 +338,15 @@ void CheckRun(int status) {
             (report.text.compare(0, 7, " ack - ") == 0 && !before.count("EXITINFO.BBS"));
         if (faultFired && !searchMayFail && (kinds & faultArmed) == 0 && !ownReason)
             Violation("the failure line names another step than the one that failed", status);
+        // /O refuses a drop file without a line 10, and keeps the save file.
+        std::string drop0, save0, saveNow;
+        if (noLineTen && (!fileOf(before, dropName, &drop0) || HasLine(drop0, 10) ||
+                          !fileOf(before, saveName, &save0) || !fileOf(after, saveName, &saveNow) ||
+                          saveNow != save0))
+            Violation("refused a line 10 that is there, or let the save file go", status);
+        // A rewrite is refused only where it would change more than its line.
+        if (leftOut && (!fileOf(before, dropName, &drop0) || !LeavesOut(drop0)))
+            Violation("refused a rewrite that leaves nothing out", status);
     }
 
     int changing = (f.restore == 'y') + (f.errorFree == 'y') + (f.downgrade == 'y');
@@ -314,10 +355,18 @@ void CheckRun(int status) {
     bool hadDrop = fileOf(before, dropName, &drop0);
     bool hasDrop = fileOf(after, dropName, 0);
     bool hasSave = fileOf(after, saveName, &saveNow);
+    // A work file that a refused rewrite could not take back is unfinished,
+    // and every run deletes it first: a run that changes nothing else
+    // leaves the rest as it was.
+    std::map<std::string, std::string> untouched = before;
+    if (!after.count(workName)) untouched.erase(workName);
     if (changing == 0) {
-        if (after != before) Violation("the display changed a file", status);
+        if (after != untouched) Violation("the display changed a file", status);
         return;
     }
+    bool rewrote = (f.downgrade == 'y' && status == 0) || (f.downgrade != 'y' && status == 3);
+    if (rewrote && LeavesOut(drop0))
+        Violation("a rewrite left out bytes of lines it is not for", status);
 
     if (status == 2) {
         // Whatever failed, the drop file holds its text whole: a failed
@@ -334,7 +383,7 @@ void CheckRun(int status) {
             whole = true;
         bool renameFailed = faultFired && (faultArmed & (1u << kStepRename)) != 0;
         if (f.restore == 'y' && renameFailed && !hasDrop && hasSave &&
-            Lines(saveNow) == Replaced(drop0, 10, SavedLineTen(save0)))
+            Lines(saveNow) == Replaced(drop0, 10, SavedLineTen(save0, drop0)))
             whole = true;
         if (!whole) Violation("the drop file does not hold its text after a failure", status);
         return;
@@ -348,12 +397,12 @@ void CheckRun(int status) {
             std::string save0;
             char saved = fileOf(before, saveName, &save0) ? LineStart(save0, 10) : 0;
             bool original = (saved == '3' || saved == '2') && saveNow == save0 &&
-                            Lines(drop0) == Replaced(save0, 10, saved == '3' ? "1\n" : "0\n");
+                            Lines(drop0) == Replaced(save0, 10, LoweredLineTen(saved, save0));
             if (hasSave && !original) Violation("the unneeded save file was kept", status);
         } else {
             char code = LineStart(drop0, 10);
             if (code != '3' && code != '2') Violation("lowered a code that is not 3 or 2", status);
-            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, code == '3' ? "1\n" : "0\n"))
+            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, LoweredLineTen(code, drop0)))
                 Violation("the lowered drop file is not the old one with line 10 lowered", status);
             bool keep = f.discardSaveFile != 'y';
             if (keep != hasSave || (keep && saveNow != drop0))
@@ -363,17 +412,19 @@ void CheckRun(int status) {
         std::string save0;
         bool hadSave = fileOf(before, saveName, &save0);
         if (status == 0) {
-            if (hadSave || after != before) Violation("no save file, yet changed", status);
+            if (hadSave || after != untouched) Violation("no save file, yet changed", status);
         } else {
             char code = LineStart(save0, 10);
             if (!hadSave || hasSave || (code != '3' && code != '2'))
                 Violation("restored without a save file holding a code", status);
-            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, SavedLineTen(save0)))
+            if (!HasLine(drop0, 10))
+                Violation("restored into a drop file without a line 10: the code is lost", status);
+            if (!hasDrop || Lines(dropNow) != Replaced(drop0, 10, SavedLineTen(save0, drop0)))
                 Violation("the restored drop file is not the old one with the saved line 10",
                           status);
         }
     } else if (f.errorFree == 'y') {
-        if (status == 0 && after != before) Violation("not error-free, yet changed", status);
+        if (status == 0 && after != untouched) Violation("not error-free, yet changed", status);
         if (status == 3 &&
             (!hasDrop || !LineFiveAsAllowed(drop0, dropNow, f.errorFreeRemove == 'y')))
             Violation("line 5 is not as the marker rules allow, or another line changed", status);
