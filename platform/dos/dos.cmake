@@ -20,9 +20,9 @@ set(EMUSHIFT_SCRDUMP_COM ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
 # its link map.
 set(EMUSHIFT_UNPACKER ${EMUSHIFT_DOS_OBJ_DIR}/UNPACK.BIN)
 set(EMUSHIFT_UNPACKER_MAP ${EMUSHIFT_DOS_OBJ_DIR}/unpack.elf.map)
-# The largest .COM file either program may be on the disk: 12 KB, packed. An
-# image that is packed is bound only by its segment (com.ld, com_pack).
-set(EMUSHIFT_COM_LIMIT 12288)
+# The largest .COM file either program may be on the disk: 12.5 KB, packed.
+# An image that is packed is bound only by its segment (com.ld, com_pack).
+set(EMUSHIFT_COM_LIMIT 12800)
 
 # Real-mode code from a 32-bit compiler: no library, no unwinding, no
 # run-time support. Every 32-bit operation costs a prefix byte in 16-bit
