@@ -234,7 +234,8 @@ static std::string CrashWorkRoot() {
 }
 
 Workspaces::Workspaces(const std::string &prefix, const std::string &parent)
-    : root_(prefix, parent), work_(prefix, CrashWorkRoot().empty() ? root_.path() : CrashWorkRoot()) {
+    : root_(prefix, parent),
+      work_(prefix, CrashWorkRoot().empty() ? root_.path() : CrashWorkRoot()) {
     for (int worker = 0; ok() && worker < WorkerCount(); ++worker)
         for (const char *what : {"work", "spare", "scratch"})
             std::filesystem::create_directories(Dir(worker, what));
