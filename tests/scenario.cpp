@@ -150,6 +150,26 @@ std::vector<Scenario> LoadScenarios() {
     return cases;
 }
 
+std::string UsageLog(const std::string &lineEnd) {
+    static const char *const kLines[] = {
+        "RemoteAccess 1.xx/2.xx DORINFO1.DEF AVATAR Door Compatibility Convertor",
+        "usage: EMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]",
+        "         EMUSHIFT /I   check DORINFO1.DEF file for AVATAR - ANSI/AVATAR codes.",
+        "                       if ANSI/AVATAR is in effect, change to ANSI only.",
+        "                       if AVATAR is in effect, change to ASCII/TTY only.",
+        "                       if ASCII/TTY or ANSI - no change to DORINFO1.DEF.",
+        "         EMUSHIFT /O   restore DORINFO1.DEF to original AVATAR or ANSI/AVATAR.",
+        "         EMUSHIFT /IO  change DORINFO1.DEF but do not create tempfile for /O.",
+        "         EMUSHIFT /R   add -R to DORINFO1.DEF for error-free connections only.",
+        "         EMUSHIFT /R-  remove -R from DORINFO1.DEF for error-free connects.",
+        "         EMUSHIFT /D   display contents of DORINFO1.DEF file.",
+    };
+    std::string log;
+    for (const char *line : kLines)
+        log += line + lineEnd;
+    return log;
+}
+
 std::string ReadFileBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;

@@ -89,6 +89,10 @@ std::string FixtureBytes(const std::string &fixture);
 std::string PendingBytes(const std::string &newText, const std::string &oldText);
 
 // Reads and writes whole files.
+// The usage screen as a log of a run nobody sees gets it: a line for each of
+// its lines, each ended by lineEnd.
+std::string UsageLog(const std::string &lineEnd);
+
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 

@@ -145,18 +145,7 @@ TEST_F(TerminalTest, StdoutOnATerminalKeepsStandardErrorUntouched) {
     EXPECT_EQ("", ReadFileBytes(dir_.path() + "/err.txt"));
 }
 
-const char kUsageLog[] =
-    "RemoteAccess 1.xx/2.xx DORINFO1.DEF AVATAR Door Compatibility Convertor\n"
-    "usage: EMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]\n"
-    "         EMUSHIFT /I   check DORINFO1.DEF file for AVATAR - ANSI/AVATAR codes.\n"
-    "                       if ANSI/AVATAR is in effect, change to ANSI only.\n"
-    "                       if AVATAR is in effect, change to ASCII/TTY only.\n"
-    "                       if ASCII/TTY or ANSI - no change to DORINFO1.DEF.\n"
-    "         EMUSHIFT /O   restore DORINFO1.DEF to original AVATAR or ANSI/AVATAR.\n"
-    "         EMUSHIFT /IO  change DORINFO1.DEF but do not create tempfile for /O.\n"
-    "         EMUSHIFT /R   add -R to DORINFO1.DEF for error-free connections only.\n"
-    "         EMUSHIFT /R-  remove -R from DORINFO1.DEF for error-free connects.\n"
-    "         EMUSHIFT /D   display contents of DORINFO1.DEF file.\n";
+const std::string kUsageLog = UsageLog("\n");
 
 // Without a controlling terminal and with standard output no terminal (a
 // door batch run by a service, a cron job, a pipe) the screen has nowhere

@@ -290,18 +290,7 @@ TEST(WineFiles, OwnFilesAreNotWrittenThroughASecondName) {
 
 // ---- No console ------------------------------------------------------------------
 
-const char kUsageLog[] =
-    "RemoteAccess 1.xx/2.xx DORINFO1.DEF AVATAR Door Compatibility Convertor\r\n"
-    "usage: EMUSHIFT [/I|/O|/IO|/R|/R-|/D|/?]\r\n"
-    "         EMUSHIFT /I   check DORINFO1.DEF file for AVATAR - ANSI/AVATAR codes.\r\n"
-    "                       if ANSI/AVATAR is in effect, change to ANSI only.\r\n"
-    "                       if AVATAR is in effect, change to ASCII/TTY only.\r\n"
-    "                       if ASCII/TTY or ANSI - no change to DORINFO1.DEF.\r\n"
-    "         EMUSHIFT /O   restore DORINFO1.DEF to original AVATAR or ANSI/AVATAR.\r\n"
-    "         EMUSHIFT /IO  change DORINFO1.DEF but do not create tempfile for /O.\r\n"
-    "         EMUSHIFT /R   add -R to DORINFO1.DEF for error-free connections only.\r\n"
-    "         EMUSHIFT /R-  remove -R from DORINFO1.DEF for error-free connects.\r\n"
-    "         EMUSHIFT /D   display contents of DORINFO1.DEF file.\r\n";
+const std::string kUsageLog = UsageLog("\r\n");
 
 // Started without a console (as by a service), the program has no screen:
 // its lines go to standard error as plain text, CR LF at their ends; the
