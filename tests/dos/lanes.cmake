@@ -18,6 +18,16 @@ if(EMUSHIFT_NASM)
   add_custom_target(runhook_com ALL DEPENDS ${EMUSHIFT_RUNHOOK_COM})
 endif()
 
+# Each group of the FreeDOS lanes boots as many machines at once as there
+# are processors, and a boot that waits too long for one fails its group:
+# ctest runs no more than two such groups side by side.
+include(ProcessorCount)
+ProcessorCount(EMUSHIFT_LANE_PROCESSORS)
+math(EXPR EMUSHIFT_LANE_PROCESSORS "${EMUSHIFT_LANE_PROCESSORS} / 2")
+if(EMUSHIFT_LANE_PROCESSORS LESS 1)
+  set(EMUSHIFT_LANE_PROCESSORS 1)
+endif()
+
 # The FreeDOS lane of the program com (built by target) as the test program
 # name, its groups of tests each a ctest of their own, so that their boots
 # run side by side.
@@ -45,7 +55,8 @@ function(emushift_freedos_test name target com)
     endif()
     add_test(NAME ${name}_${group} COMMAND ${name} --gtest_filter=${filter})
     set_tests_properties(${name}_${group} PROPERTIES TIMEOUT 1200
-                         SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS})
+                         SKIP_RETURN_CODE ${EMUSHIFT_SKIP_STATUS}
+                         PROCESSORS ${EMUSHIFT_LANE_PROCESSORS})
   endforeach()
 endfunction()
 
