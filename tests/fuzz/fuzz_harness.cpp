@@ -129,7 +129,8 @@ FuzzInput ParseInput(const std::string &bytes) {
         if (headerEnd == std::string::npos) headerEnd = bytes.size();
         size_t next = bytes.find("\n#@", headerEnd);
         size_t bodyStart = std::min(headerEnd + 1, bytes.size());
-        size_t bodyEnd = next == std::string::npos ? bytes.size() : next;
+        // A header followed at once by the next one has an empty body.
+        size_t bodyEnd = next == std::string::npos ? bytes.size() : std::max(next, bodyStart);
         ApplySection(in, bytes.substr(at + 2, headerEnd - at - 2),
                      bytes.substr(bodyStart, bodyEnd - bodyStart));
         at = next == std::string::npos ? bytes.size() : next + 1;
@@ -371,7 +372,8 @@ void CheckRun(int status) {
     if (status == 2) {
         // Whatever failed, the drop file holds its text whole: a failed
         // rewrite was put back. A save or work file that could not be
-        // removed after a rewrite still holds the text; a failed rename at
+        // removed after a rewrite still holds the text (after /O, the drop
+        // file holds the restored one); a failed rename at
         // the end of /O leaves the restored text under the save file's name.
         if (!hadDrop) return;
         std::string save0, work;
@@ -380,6 +382,11 @@ void CheckRun(int status) {
         bool deleteFailed = faultFired && (faultArmed & (1u << kStepDelete)) != 0;
         if (deleteFailed && ((hasSave && SameText(saveNow, drop0)) ||
                              (fileOf(after, workName, &work) && SameText(work, drop0))))
+            whole = true;
+        // A restore made whose save file could not be removed: the drop file
+        // holds the restored text, and the save file is as it was.
+        if (f.restore == 'y' && deleteFailed && hasDrop && hasSave && saveNow == save0 &&
+            HasLine(drop0, 10) && Lines(dropNow) == Replaced(drop0, 10, SavedLineTen(save0, drop0)))
             whole = true;
         bool renameFailed = faultFired && (faultArmed & (1u << kStepRename)) != 0;
         if (f.restore == 'y' && renameFailed && !hasDrop && hasSave &&
